@@ -1,0 +1,24 @@
+// dxg.h: reading and writing image-list files (.dxg). The layout is in docs/dxg-format.md.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "media/image.h"
+
+namespace tamsor::media {
+
+// Parses a whole .dxg file held in memory. `name` only labels error messages.
+// Throws GameError naming the file and the reason for any malformed, truncated,
+// oversized or inconsistent content. Never reads outside `data`.
+std::vector<ImageItem> ParseDxg(const std::uint8_t* data, std::size_t size, const std::string& name);
+
+// Encodes items as a .dxg file (deterministic: the same items give the same bytes).
+std::vector<std::uint8_t> EncodeDxg(const std::vector<ImageItem>& items);
+
+// Writes the encoded items to `path` through a temporary file and a rename, so an existing
+// file is never left half-written. Throws GameError on failure.
+void WriteDxgFile(const std::string& path, const std::vector<ImageItem>& items);
+
+}  // namespace tamsor::media

@@ -1,0 +1,70 @@
+// form.cpp: TForm1's start-up, the frame routine and the two mouse handlers.
+#include "shell/form.h"
+
+namespace tamsor {
+
+TForm1::TForm1(const Platform& platform)
+    : DXDraw1(platform.display),
+      DXInput1(platform.input),
+      DXWaveList1(platform.sound),
+      clock_(platform.clock) {
+  // The lists belong to the display: it prepares them for drawing when it starts.
+  DXDraw1.Attach(&DXImageList1);
+  DXDraw1.Attach(&DXImageParticles);
+  DXDraw1.Attach(&DXPuzzle0);
+  DXDraw1.Attach(&DXPuzzle1);
+}
+
+void TForm1::FormCreate() {
+  // A list that cannot be loaded ends start-up here: the timer stays off and no frame runs.
+  media::LoadImageList(DXImageList1, "./data/layout.dxg");
+  media::LoadImageList(DXPuzzle0, "./data/puzzle0.dxg");
+  media::LoadImageList(DXPuzzle1, "./data/puzzle1.dxg");
+  media::LoadImageList(DXImageParticles, "./data/Particles.dxg");
+  GameState& s = state_;
+  s.mouseDown = false;
+  timer1Enabled_ = true;
+  ClearParticles(s.particles);
+  s.screen = kScreenIntroFadeIn1;
+  s.puzzleChoice = 0;
+  s.menuRequested = false;
+  s.transitionFrame = -1;
+  s.introAlpha = -20;
+}
+
+void TForm1::Timer1Timer() {
+  GameState& s = state_;
+  // When the platform cannot say where the cursor is, the last position stands.
+  int x = 0;
+  int y = 0;
+  if (DXInput1.CursorPos(x, y)) {
+    s.mouseX = x;
+    s.mouseY = y;
+  }
+  DXInput1.UpdateInput();
+  switch (s.screen) {
+    case kScreenMenu: MenuScreen(); break;
+    case kScreenGame: GameScreen(); break;
+    case kScreenAbout: AboutScreen(); break;
+    case kScreenIntroFadeIn1:
+    case kScreenIntroFadeOut1:
+    case kScreenIntroFadeIn2:
+    case kScreenIntroFadeOut2: IntroScreen(); break;
+    default: break;
+  }
+  // Sparks move on every screen, whatever the sparks switch says; it only stops new ones.
+  DrawParticles(s.particles, DXImageParticles, Back());
+  // The shutter goes over the screen and over the sparks.
+  if (s.transitionFrame > -1) Off(10);
+  DXDraw1.PresentFrame();
+  s.framesSinceClick = s.framesSinceClick + 1;
+}
+
+void TForm1::DXDraw1MouseDown() { state_.mouseDown = true; }
+
+void TForm1::DXDraw1MouseUp() {
+  state_.mouseDown = false;
+  state_.holding = false;
+}
+
+}  // namespace tamsor

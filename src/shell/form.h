@@ -1,0 +1,89 @@
+// form.h: TForm1, the game's one form: start-up, the frame routine, the mouse handlers and
+// every screen. The platform reaches the form only through the interfaces in media/.
+#pragma once
+
+#include <string>
+
+#include "media/display.h"
+#include "media/image.h"
+#include "media/input.h"
+#include "media/sound.h"
+#include "shell/game_state.h"
+
+namespace tamsor {
+
+// The platform services a form is built on; all of them outlive the form.
+struct Platform {
+  media::Display& display;
+  media::SoundBank& sound;
+  media::Input& input;
+  media::Clock& clock;
+};
+
+class TForm1 {
+ public:
+  explicit TForm1(const Platform& platform);
+  TForm1(const TForm1&) = delete;
+  TForm1& operator=(const TForm1&) = delete;
+
+  // Loads the four image lists from ./data and sets the starting state. Throws GameError
+  // when a list cannot be loaded; the timer then stays off and no frame ever runs.
+  void FormCreate();
+  // One frame. Throws GameError when a step fails; that frame ends there.
+  void Timer1Timer();
+  void DXDraw1MouseDown();
+  void DXDraw1MouseUp();
+
+  // The frame timer: enabled by FormCreate, never disabled.
+  bool Timer1Enabled() const { return timer1Enabled_; }
+  // Set when the main form has been closed (the exit button's transition); the program ends
+  // once the frame that closed it completes.
+  bool Closed() const { return closed_; }
+  void Close() { closed_ = true; }
+
+  GameState& State() { return state_; }
+  const GameState& State() const { return state_; }
+
+  // The components.
+  media::Display& DXDraw1;
+  media::ImageList DXImageList1;
+  media::ImageList* DXImagePuzzle = nullptr;
+  media::Input& DXInput1;
+  media::ImageList DXImageParticles;
+  media::ImageList DXPuzzle0;
+  media::ImageList DXPuzzle1;
+  media::SoundBank& DXWaveList1;
+
+  // Methods of the form, public so tests can drive single steps.
+  void Off(int count);
+  void initGame();
+  void Keyboard();
+  void Scroller();
+  void DrawPuzzle();
+  void Buttons();
+
+  // The screens, one frame each.
+  void IntroScreen();
+  void MenuScreen();
+  void AboutScreen();
+  void GameScreen();
+
+  // The piece table's routines: a new grid of pieces, then the deal into tray slots.
+  void BuildPuzzle(int cols, int rows, int left, int top);
+  void ShufflePieces();
+
+  // Layout images as the screens use them.
+  const media::ImageItem& Layout(int index) const { return DXImageList1.Item(index); }
+  media::Surface& Back() { return DXDraw1.BackSurface(); }
+
+ private:
+  void PickUpTest(int index);
+  void HeldPass();
+
+  GameState state_;
+  media::Clock& clock_;
+  bool timer1Enabled_ = false;
+  bool closed_ = false;
+};
+
+}  // namespace tamsor

@@ -1,0 +1,2 @@
+// main.cpp: STUB simulator.
+int main() { return 0; }
