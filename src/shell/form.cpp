@@ -63,6 +63,7 @@ void TForm1::Timer1Timer() {
 void TForm1::DXDraw1MouseDown() { state_.mouseDown = true; }
 
 void TForm1::DXDraw1MouseUp() {
+  if (state_.holding) state_.dropPending = true;
   state_.mouseDown = false;
   state_.holding = false;
 }

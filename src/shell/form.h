@@ -75,6 +75,8 @@ class TForm1 {
   // Layout images as the screens use them.
   const media::ImageItem& Layout(int index) const { return DXImageList1.Item(index); }
   media::Surface& Back() { return DXDraw1.BackSurface(); }
+  // The current picture's list; the game screen only runs after a new game has chosen it.
+  const media::ImageList& Puzzle() const { return DXImagePuzzle != nullptr ? *DXImagePuzzle : DXPuzzle0; }
 
  private:
   void PickUpTest(int index);

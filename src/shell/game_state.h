@@ -63,6 +63,10 @@ struct GameState {
   std::int32_t transitionAction = 0;
   std::int32_t introAlpha = 0;
 
+  // Set by a release that lets go of a held piece; the next game frame drops that piece even
+  // if a new press came before it, so there is never more than one piece held.
+  bool dropPending = false;
+
   PieceTable pieces{};
   ParticlePool particles{};
   RandomGenerator random;

@@ -1,0 +1,179 @@
+// simulator.cpp: running a script against the real form, frame by frame.
+#include "sim/simulator.h"
+
+#include <png.h>
+
+#include <cmath>
+#include <cstdio>
+#include <istream>
+#include <ostream>
+#include <sstream>
+
+#include "media/game_error.h"
+#include "sim/script.h"
+
+namespace tamsor::sim {
+
+namespace {
+
+const char* Bool(bool b) { return b ? "true" : "false"; }
+
+std::string Real(double v) {
+  char buf[64];
+  if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15) {
+    std::snprintf(buf, sizeof buf, "%.1f", v);
+  } else {
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+  }
+  return buf;
+}
+
+}  // namespace
+
+std::string StateJson(const GameState& s, long long frame, const std::vector<std::string>& sounds) {
+  std::ostringstream o;
+  o << "{\"frame\":" << frame << ",\"mouseX\":" << s.mouseX << ",\"mouseY\":" << s.mouseY
+    << ",\"mouseDown\":" << Bool(s.mouseDown) << ",\"holding\":" << Bool(s.holding)
+    << ",\"heldSlotY\":" << s.heldSlotY << ",\"trayOffset\":" << s.trayOffset
+    << ",\"thumbGrab\":" << s.thumbGrab << ",\"thumbState\":" << s.thumbState
+    << ",\"thumbPos\":" << s.thumbPos << ",\"thumbPosF\":" << Real(s.thumbPosF)
+    << ",\"piecesLeft\":" << s.piecesLeft << ",\"pieceCount\":" << s.pieceCount
+    << ",\"upArrowState\":" << s.upArrowState << ",\"downArrowState\":" << s.downArrowState
+    << ",\"clickedButton\":" << s.clickedButton << ",\"hoverButtonX\":" << s.hoverButtonX
+    << ",\"menuRequested\":" << Bool(s.menuRequested) << ",\"autoPlace\":" << Bool(s.autoPlace)
+    << ",\"showHint\":" << Bool(s.showHint) << ",\"musicOn\":" << Bool(s.musicOn)
+    << ",\"particlesOn\":" << Bool(s.particlesOn) << ",\"wobbleOn\":" << Bool(s.wobbleOn)
+    << ",\"framesSinceClick\":" << s.framesSinceClick << ",\"clickDelay\":" << s.clickDelay
+    << ",\"screen\":" << s.screen << ",\"puzzleChoice\":" << s.puzzleChoice
+    << ",\"transitionFrame\":" << s.transitionFrame << ",\"transitionRows\":" << s.transitionRows
+    << ",\"transitionAction\":" << s.transitionAction << ",\"introAlpha\":" << s.introAlpha
+    << ",\"sounds\":[";
+  for (std::size_t i = 0; i < sounds.size(); ++i) o << (i ? "," : "") << '"' << sounds[i] << '"';
+  o << "]}";
+  return o.str();
+}
+
+std::string PiecesJson(const GameState& s) {
+  std::ostringstream o;
+  o << '[';
+  for (std::size_t i = 0; i < s.pieces.size(); ++i) {
+    const TPiece& p = s.pieces[i];
+    o << (i ? "," : "") << "{\"state\":" << p.state << ",\"x\":" << p.x << ",\"y\":" << p.y
+      << ",\"targetX\":" << p.targetX << ",\"targetY\":" << p.targetY << ",\"boardX\":" << p.boardX
+      << ",\"boardY\":" << p.boardY << ",\"angle\":" << p.angle << ",\"spin\":" << p.spin << '}';
+  }
+  o << ']';
+  return o.str();
+}
+
+std::string ParticlesJson(const GameState& s) {
+  std::ostringstream o;
+  o << '[';
+  for (std::size_t i = 0; i < s.particles.size(); ++i) {
+    const TParticle& p = s.particles[i];
+    o << (i ? "," : "") << "{\"x\":" << p.x << ",\"y\":" << p.y << ",\"dx\":" << p.dx
+      << ",\"dy\":" << p.dy << ",\"image\":" << p.image << ",\"active\":" << Bool(p.active)
+      << ",\"alpha\":" << p.alpha << ",\"fade\":" << p.fade << '}';
+  }
+  o << ']';
+  return o.str();
+}
+
+void WriteSurfacePng(const media::Surface& surface, const std::string& path) {
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(surface.width) * surface.height * 3);
+  for (std::size_t i = 0; i < surface.pixels.size(); ++i) {
+    const std::uint32_t p = surface.pixels[i];
+    rgb[3 * i] = static_cast<std::uint8_t>(p >> 16);
+    rgb[3 * i + 1] = static_cast<std::uint8_t>(p >> 8);
+    rgb[3 * i + 2] = static_cast<std::uint8_t>(p);
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(surface.width);
+  image.height = static_cast<png_uint_32>(surface.height);
+  image.format = PNG_FORMAT_RGB;
+  if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) {
+    const std::string reason = image.message;
+    png_image_free(&image);
+    throw media::GameError("Cannot write \"" + path + "\": " + reason);
+  }
+}
+
+Simulator::Simulator(std::ostream& out, std::ostream& err) : out_(out), err_(err) {
+  form_ = std::make_unique<TForm1>(Platform{display_, sound_, input_, clock_});
+  try {
+    form_->FormCreate();
+  } catch (const media::GameError& e) {
+    ShowError(e.what());
+  }
+  // The window's first showing starts the display.
+  display_.Start();
+}
+
+void Simulator::ShowError(const std::string& message) {
+  // The same error in every frame is reported once, not at every tick.
+  if (shownErrors_.insert(message).second) err_ << media::BoxText(message) << '\n';
+}
+
+void Simulator::RunFrame() {
+  sound_.Clear();
+  try {
+    form_->Timer1Timer();
+  } catch (const media::GameError& e) {
+    ShowError(e.what());
+  }
+  ++frames_;
+  out_ << StateJson(form_->State(), frames_, sound_.Calls()) << '\n';
+}
+
+int Simulator::Run(std::istream& script) {
+  std::string line;
+  for (int lineNo = 1; std::getline(script, line); ++lineNo) {
+    std::string error;
+    const std::optional<Command> c = ParseLine(line, error);
+    if (!c) {
+      err_ << "script line " << lineNo << ": " << error << '\n';
+      return 2;
+    }
+    switch (c->kind) {
+      case CommandKind::kNone: break;
+      case CommandKind::kSeed: clock_.Set(static_cast<std::uint64_t>(c->a)); break;
+      case CommandKind::kMove: input_.MoveTo(static_cast<int>(c->a), static_cast<int>(c->b)); break;
+      case CommandKind::kPress: form_->DXDraw1MouseDown(); break;
+      case CommandKind::kRelease: form_->DXDraw1MouseUp(); break;
+      case CommandKind::kKey:
+        if (c->up) {
+          input_.HoldUp(c->on);
+        } else {
+          input_.HoldDown(c->on);
+        }
+        break;
+      case CommandKind::kFocus: input_.SetFocus(c->on); break;
+      case CommandKind::kFrames:
+        // Without a started timer (a list failed to load) no frame ever runs.
+        for (std::int64_t i = 0; i < c->a && form_->Timer1Enabled(); ++i) {
+          RunFrame();
+          if (form_->Closed()) {
+            out_ << "{\"closed\":true}\n";
+            out_.flush();
+            return 0;
+          }
+        }
+        break;
+      case CommandKind::kShot:
+        try {
+          WriteSurfacePng(display_.BackSurface(), c->file);
+        } catch (const media::GameError& e) {
+          err_ << "script line " << lineNo << ": " << e.what() << '\n';
+          return 2;
+        }
+        break;
+      case CommandKind::kPieces: out_ << PiecesJson(form_->State()) << '\n'; break;
+      case CommandKind::kParticles: out_ << ParticlesJson(form_->State()) << '\n'; break;
+    }
+  }
+  out_.flush();
+  return 0;
+}
+
+}  // namespace tamsor::sim
