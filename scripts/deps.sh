@@ -5,7 +5,7 @@ packages=(
   build-essential cmake pkg-config clang
   libsdl2-dev libsdl2-mixer-dev libpng-dev libfreetype-dev fonts-dejavu-core
   libgtest-dev libbenchmark-dev
-  xvfb xdotool x11-utils imagemagick sox
+  xvfb xdotool x11-utils imagemagick sox python3
 )
 missing=()
 for p in "${packages[@]}"; do

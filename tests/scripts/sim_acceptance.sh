@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# sim_acceptance.sh: tamsor-sim scripts: the intro's timing, the exit button, a whole game
+# played from the menu to the applause, script errors and a missing data file.
+set -euo pipefail
+build="$1"
+sim="$build/tamsor-sim"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+cd "$build"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Ten frames, ten lines.
+[ "$(printf 'frames 10\n' | "$sim" | wc -l)" -eq 10 ] || fail "frames 10 did not print ten lines"
+
+# The intro: the transition starts in frame 245, closes with sound 3 in 246, the menu is the
+# screen after 255 and the shutter opens with sound 2 in 257.
+printf 'move -10 -10\nframes 270\n' | "$sim" > "$work/intro.jsonl"
+python3 - "$work/intro.jsonl" <<'PY'
+import json, sys
+rows = [json.loads(l) for l in open(sys.argv[1])]
+by = {r["frame"]: r for r in rows}
+assert by[244]["transitionFrame"] == -1, by[244]
+assert by[245]["transitionFrame"] == 1 and by[245]["transitionAction"] == 1
+sounds = [(r["frame"], s) for r in rows for s in r["sounds"]]
+assert sounds == [(246, "play 3"), (257, "play 2")], sounds
+assert by[255]["screen"] == 1 and by[254]["screen"] == 7
+assert by[265]["transitionFrame"] == -1
+PY
+
+# The exit button, pressed on the menu with no transition running: the frame of the press and
+# ten more, then the form closes.
+printf 'move -10 -10\nframes 270\nmove 150 550\npress\nframes 50\n' | "$sim" > "$work/exit.jsonl"
+[ "$(tail -n 1 "$work/exit.jsonl")" = '{"closed":true}' ] || fail "no closing line"
+[ "$(wc -l < "$work/exit.jsonl")" -eq $((270 + 11 + 1)) ] || fail "exit took the wrong number of frames"
+
+# A whole game: start one, read the dealt pieces, then pick every piece from the top of the
+# tray and drop it on its place.
+start='seed 42
+move -10 -10
+frames 270
+move 500 550
+press
+frames 11
+release
+frames 1
+pieces'
+printf '%s\n' "$start" | "$sim" | tail -n 1 > "$work/pieces.json"
+python3 - "$work/pieces.json" "$start" > "$work/game.txt" <<'PY'
+import json, sys
+pieces = json.load(open(sys.argv[1]))
+assert len(pieces) == 121
+print(sys.argv[2])
+# Placing the top piece moves every later piece up one slot and across; after the pause for
+# the glide the new top piece rests at x 700 or 701, and a press at 701 meets either.
+order = sorted(range(108), key=lambda i: pieces[i]["targetY"])
+for i in order:
+    x = 701
+    print(f"move {x} 80\npress\nframes 1")
+    p = pieces[i]
+    print(f"move {p['boardX'] + 45} {p['boardY'] + 45}\nframes 1\nrelease\nframes 1")
+    print("move -10 -10\nframes 16")
+PY
+"$sim" "$work/game.txt" > "$work/game.jsonl"
+python3 - "$work/game.jsonl" <<'PY'
+import json, sys
+rows = [json.loads(l) for l in open(sys.argv[1]) if l.startswith('{"frame"')]
+left = [r["piecesLeft"] for r in rows if r["screen"] == 2]
+assert left[-1] == 0, left[-1]
+placed = [r for r in rows if "play 5" in r["sounds"] or "play 7" in r["sounds"]]
+assert len(placed) == 108, len(placed)
+assert "play 7" in placed[-1]["sounds"] and placed[-1]["piecesLeft"] == 0
+assert all("play 7" not in r["sounds"] for r in placed[:-1])
+PY
+
+# Script errors name the line and exit 2.
+set +e
+printf 'frames 1\njump 3\n' | "$sim" > /dev/null 2> "$work/err.txt"
+rc=$?
+set -e
+[ "$rc" -eq 2 ] || fail "script error exit code $rc"
+grep -q "line 2" "$work/err.txt" || fail "script error does not name the line"
+for bad in 'frames x' 'move 1' 'key left on' 'focus maybe' 'seed -1'; do
+  set +e
+  printf '%s\n' "$bad" | "$sim" > /dev/null 2>&1
+  rc=$?
+  set -e
+  [ "$rc" -eq 2 ] || fail "'$bad' was accepted"
+done
+
+# Without data/layout.dxg: the box text on stderr names the full path, no frame runs.
+mkdir -p "$work/empty/data"
+(cd "$work/empty" && printf 'frames 5\n' | "$sim" > out.txt 2> err.txt)
+grep -q "^Cannot open file \"$work/empty/data/layout.dxg\"\." "$work/empty/err.txt" || fail "missing file message: $(cat "$work/empty/err.txt")"
+[ ! -s "$work/empty/out.txt" ] || fail "frames ran without data"
+echo "sim acceptance: all checks passed"
