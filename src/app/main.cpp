@@ -1,2 +1,69 @@
-// main.cpp: STUB, replaced by the game's main block on SDL2.
-int main() { return 0; }
+// main.cpp: the main block: SDL, the form and its components, the window, the message loop.
+#include <SDL.h>
+
+#include <exception>
+#include <iostream>
+#include <memory>
+
+#include "media/sdl/sdl_app.h"
+#include "media/sdl/sdl_display.h"
+#include "media/sdl/sdl_errors.h"
+#include "media/sdl/sdl_input.h"
+#include "media/sdl/sdl_sound.h"
+#include "shell/form.h"
+
+namespace {
+
+struct WindowDeleter {
+  void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+};
+
+int RunGame() {
+  using namespace tamsor;
+  // The window exists (hidden) from the start so the input and the display can hold it;
+  // it is shown only after FormCreate, like the form it stands for.
+  std::unique_ptr<SDL_Window, WindowDeleter> window(sdl::CreateGameWindow());
+  if (!window) std::cerr << "SDL: " << SDL_GetError() << std::endl;
+
+  sdl::ErrorBoxes errors(sdl::SdlMessageBox(window.get()), std::cerr);
+  sdl::SdlInput input(window.get());
+  // The sound bank opens the audio device itself; without one the game is silent.
+  sdl::SdlSoundBank sound;
+  sdl::SdlDisplay display(window.get());
+  sdl::SteadyClock clock;
+  TForm1 form(Platform{display, sound, input, clock});
+
+  try {
+    form.FormCreate();
+  } catch (const std::exception& e) {
+    // Shown before the window; the timer stays off and no frame ever runs.
+    errors.Report(e.what());
+  }
+
+  sdl::GameLoop loop(form, window.get(), display, sound, errors);
+  loop.ShowWindow();
+  return loop.Run();
+}
+
+}  // namespace
+
+int main(int, char**) {
+  // Video alone: the sound bank brings up audio separately, so a missing sound device
+  // cannot take the window down with it.
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    const std::string message = std::string("SDL cannot be initialized: ") + SDL_GetError();
+    std::cerr << message << std::endl;
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Application Error", message.c_str(), nullptr);
+    return 1;
+  }
+  int status = 0;
+  try {
+    status = RunGame();
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << std::endl;
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Application Error", e.what(), nullptr);
+    status = 1;
+  }
+  SDL_Quit();
+  return status;
+}

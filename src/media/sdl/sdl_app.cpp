@@ -1,0 +1,126 @@
+// sdl_app.cpp: the message loop, window events and mouse buttons handed to the form.
+#include "media/sdl/sdl_app.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <exception>
+#include <iostream>
+
+#include "media/sdl/sdl_display.h"
+#include "media/sdl/sdl_errors.h"
+#include "media/sdl/sdl_sound.h"
+#include "shell/form.h"
+
+namespace tamsor::sdl {
+
+namespace {
+
+bool IsGameButton(Uint8 button) {
+  return button == SDL_BUTTON_LEFT || button == SDL_BUTTON_RIGHT || button == SDL_BUTTON_MIDDLE;
+}
+
+// While no frame runs the loop only waits for the window's events (a repaint, the close).
+constexpr int kIdleWaitMs = 100;
+
+}  // namespace
+
+std::uint64_t SteadyClock::Now() {
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
+}
+
+GameLoop::GameLoop(TForm1& form, SDL_Window* window, SdlDisplay& display, SdlSoundBank& sound,
+                   ErrorBoxes& errors)
+    : form_(form), window_(window), display_(display), sound_(sound), errors_(errors) {}
+
+void GameLoop::ShowWindow() {
+  if (window_ != nullptr) SDL_ShowWindow(window_);
+  const std::string failure = display_.Start();
+  if (!failure.empty()) {
+    std::cerr << "SDL: " << display_.Reason() << std::endl;
+    errors_.Report(failure);
+  }
+}
+
+bool GameLoop::HandleEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      return false;
+    case SDL_MOUSEBUTTONDOWN:
+      if (!IsGameButton(event.button.button)) break;
+      // The left button keeps the pointer until it is released, so a drag that ends outside
+      // the window still ends.
+      if (event.button.button == SDL_BUTTON_LEFT) SDL_CaptureMouse(SDL_TRUE);
+      form_.DXDraw1MouseDown();
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (!IsGameButton(event.button.button)) break;
+      if (event.button.button == SDL_BUTTON_LEFT) SDL_CaptureMouse(SDL_FALSE);
+      form_.DXDraw1MouseUp();
+      break;
+    case SDL_WINDOWEVENT:
+      if (window_ == nullptr || event.window.windowID != SDL_GetWindowID(window_)) break;
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          return false;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          sound_.SetMuted(false);
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          // Out of the foreground the game is not heard; its keys are off as well (the
+          // input reads the keyboard focus at every frame).
+          sound_.SetMuted(true);
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          display_.Resize(event.window.data1, event.window.data2);
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+          // Uncovered: nothing keeps the window's pixels, so the picture goes up again now,
+          // also when no frame runs.
+          display_.Repaint();
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+      display_.Restore(false);
+      break;
+    case SDL_RENDER_DEVICE_RESET:
+      display_.Restore(true);
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+void GameLoop::Tick() {
+  try {
+    form_.Timer1Timer();
+  } catch (const std::exception& e) {
+    // The frame ends at the failing step; the next tick runs a whole new frame.
+    errors_.Report(e.what());
+  }
+}
+
+int GameLoop::Run() {
+  SDL_Event event;
+  for (;;) {
+    bool more = true;
+    if (!form_.Timer1Enabled() && SDL_WaitEventTimeout(&event, kIdleWaitMs) != 0) {
+      more = HandleEvent(event);
+    }
+    while (more && SDL_PollEvent(&event) != 0) more = HandleEvent(event);
+    if (!more) return 0;
+    if (form_.Timer1Enabled()) {
+      Tick();
+      // The exit button's transition closed the form: that frame has completed.
+      if (form_.Closed()) return 0;
+    }
+  }
+}
+
+}  // namespace tamsor::sdl

@@ -1,0 +1,53 @@
+// sdl_app.h: the message loop on SDL2: window events, mouse buttons, and one frame per tick.
+#pragma once
+
+#include <cstdint>
+
+#include "media/display.h"
+
+union SDL_Event;
+struct SDL_Window;
+
+namespace tamsor {
+class TForm1;
+}
+
+namespace tamsor::sdl {
+
+class SdlDisplay;
+class SdlSoundBank;
+class ErrorBoxes;
+
+// Nanoseconds of the steady clock: the seed of each shuffle.
+class SteadyClock : public media::Clock {
+ public:
+  std::uint64_t Now() override;
+};
+
+class GameLoop {
+ public:
+  // Everything here outlives the loop. `window` may be null (it could not be made).
+  GameLoop(TForm1& form, SDL_Window* window, SdlDisplay& display, SdlSoundBank& sound,
+           ErrorBoxes& errors);
+
+  // Shows the window; its first showing starts the display, and a display that cannot
+  // start is reported (the game then runs on without a picture).
+  void ShowWindow();
+  // Handles every pending event and, while the timer is on, runs one frame per pass, until
+  // the window is closed or a frame closes the form. Returns the exit status.
+  int Run();
+
+  // One event. Returns false when it ends the program.
+  bool HandleEvent(const SDL_Event& event);
+  // One tick of the timer: a frame, its error reported and that frame ended.
+  void Tick();
+
+ private:
+  TForm1& form_;
+  SDL_Window* window_;
+  SdlDisplay& display_;
+  SdlSoundBank& sound_;
+  ErrorBoxes& errors_;
+};
+
+}  // namespace tamsor::sdl

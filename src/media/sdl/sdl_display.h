@@ -1,0 +1,88 @@
+// sdl_display.h: the game's window and DXDraw1 on SDL2: the back surface, presentation paced
+// by the display, resizing and restoring.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "media/display.h"
+#include "media/sdl/sdl_pacing.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace tamsor::sdl {
+
+inline constexpr char kWindowTitle[] = "Tamsor Game 2004";
+inline constexpr int kClientWidth = 800;
+inline constexpr int kClientHeight = 600;
+// The back surface follows the window's client size up to this many pixels a side; beyond
+// it the window is black anyway (the game draws in its 800 x 600 corner), and a 32767-pixel
+// X window must not cost gigabytes.
+inline constexpr int kMaxSurfaceSide = 8192;
+
+// Makes the game's window, hidden: "Tamsor Game 2004", client area 800 x 600, centred on
+// the screen, resizable. Returns null when SDL cannot make it (SDL_GetError says why).
+SDL_Window* CreateGameWindow();
+
+class SdlDisplay : public media::Display {
+ public:
+  // `window` may be null (it could not be made); the display then never runs. Until it
+  // starts, the back surface is a black 800 x 600 that is never shown.
+  explicit SdlDisplay(SDL_Window* window);
+  ~SdlDisplay() override;
+  SdlDisplay(const SdlDisplay&) = delete;
+  SdlDisplay& operator=(const SdlDisplay&) = delete;
+
+  // The first showing of the window starts the display: a renderer waiting for the vertical
+  // blank, a streaming texture and a black back surface of the client size, the image lists
+  // prepared. Only the first call does anything, whether it worked or not. Returns the
+  // message for the error box when the display cannot start ("" when it runs); SDL's reason
+  // is in Reason().
+  std::string Start();
+  const std::string& Reason() const { return reason_; }
+
+  media::Surface& BackSurface() override { return surface_; }
+  // Copies the back surface, unscaled, to the window's top-left corner (black beyond it)
+  // and shows it once per display refresh. Never fails; does nothing but keep the frame
+  // rate while the display is not running or cannot be restored.
+  void PresentFrame() override;
+  bool Running() const override { return running_; }
+
+  // The client area changed size: a new black back surface of that size, and its texture.
+  void Resize(int width, int height);
+  // The window was uncovered: shows the back surface again at once, without pacing.
+  void Repaint();
+  // SDL lost the renderer's textures (`deviceLost` false) or the whole renderer (true):
+  // both are made again, the back surface turns black and the image lists are prepared
+  // again. When that fails, presents try again and show nothing meanwhile.
+  void Restore(bool deviceLost);
+
+  const FramePacer& Pacer() const { return pacer_; }
+  SDL_Renderer* Renderer() const { return renderer_; }
+
+ private:
+  bool MakeRenderer();
+  bool MakeTexture();
+  bool TryRestore();
+  void Show();
+  void WaitForDeadline();
+
+  SDL_Window* window_;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int textureWidth_ = 0;
+  int textureHeight_ = 0;
+  int clientWidth_ = 0;
+  int clientHeight_ = 0;
+  media::Surface surface_;
+  FramePacer pacer_;
+  std::string reason_;
+  bool startedOnce_ = false;
+  bool running_ = false;
+  bool restorePending_ = false;
+  bool deviceLost_ = false;
+};
+
+}  // namespace tamsor::sdl

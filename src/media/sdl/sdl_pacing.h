@@ -1,0 +1,50 @@
+// sdl_pacing.h: frame pacing where presenting does not wait for the vertical blank.
+//
+// The game's speed is counted in frames, and on a real display each present waits for the
+// vertical blank, so the game runs at the display's refresh rate. Some presents never wait
+// (the dummy driver, a software framebuffer, a hidden window). The pacer watches the first
+// presents; when they come back too quickly to have waited, it keeps the frame rate itself
+// with a deadline one refresh period after the previous one.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace tamsor::sdl {
+
+class FramePacer {
+ public:
+  // How many presents are timed before deciding.
+  static constexpr int kSamples = 30;
+
+  // `ticksPerSecond` is the counter's frequency; `refreshHz` the display's rate, where 0 (the
+  // display does not say) counts as 60 Hz.
+  FramePacer(std::uint64_t ticksPerSecond, int refreshHz);
+
+  // The time one present took, while still deciding. A present that takes less than half
+  // a refresh period cannot have waited for the blank; if the median of the samples is
+  // that short the pacer paces from then on.
+  void RecordPresent(std::uint64_t ticks);
+  bool Deciding() const { return samples_ < kSamples; }
+  bool SelfPaced() const { return selfPaced_; }
+  void ForceSelfPaced() { selfPaced_ = true; samples_ = kSamples; }
+
+  // The moment the next present is due, given the counter now; each call moves the
+  // deadline one period on. A present more than a period late starts a new timeline at
+  // `now` instead of rushing to catch up.
+  std::uint64_t NextDeadline(std::uint64_t now);
+
+  std::uint64_t Period() const { return period_; }
+  std::uint64_t TicksPerSecond() const { return ticksPerSecond_; }
+
+ private:
+  std::uint64_t ticksPerSecond_;
+  std::uint64_t period_;
+  std::array<std::uint64_t, kSamples> durations_{};
+  int samples_ = 0;
+  bool selfPaced_ = false;
+  std::uint64_t deadline_ = 0;
+  bool haveDeadline_ = false;
+};
+
+}  // namespace tamsor::sdl

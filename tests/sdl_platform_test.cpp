@@ -1,0 +1,404 @@
+// sdl_platform_test.cpp: the SDL2 platform under the dummy video driver: the window, the back
+// surface and its presentation, resizing and restoring, the mouse buttons and the message
+// loop's events, the scroll-key mapping, frame pacing and the error boxes.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "media/game_error.h"
+#include "media/sdl/sdl_app.h"
+#include "media/sdl/sdl_display.h"
+#include "media/sdl/sdl_errors.h"
+#include "media/sdl/sdl_input.h"
+#include "media/sdl/sdl_pacing.h"
+#include "media/sdl/sdl_sound.h"
+#include "shell/form.h"
+
+namespace tamsor::sdl {
+namespace {
+
+// The whole platform on one dummy window, as the main block builds it, with the error
+// boxes recorded instead of shown.
+class SdlPlatformTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  }
+  static void TearDownTestSuite() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+
+  SdlPlatformTest()
+      : windowHolder(CreateGameWindow()),
+        window(windowHolder.get()),
+        errors([this](const std::string& text) {
+          boxes.push_back(text);
+          return 0;
+        },
+               err),
+        input(window),
+        display(window),
+        form(Platform{display, sound, input, clock}),
+        loop(form, window, display, sound, errors) {
+    display.Attach(&list);
+  }
+  ~SdlPlatformTest() override { SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT); }
+
+  void StartDisplay() {
+    loop.ShowWindow();
+    ASSERT_TRUE(display.Running());
+  }
+  // Handles what SDL has queued, as the loop does between frames.
+  void Pump() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) loop.HandleEvent(event);
+  }
+  void Paint(std::uint32_t seed) {
+    media::Surface& s = display.BackSurface();
+    for (int y = 0; y < s.height; ++y) {
+      for (int x = 0; x < s.width; ++x) s.Row(y)[x] = (seed * 2654435761u + x * 40503u + y * 977u) & 0xFFFFFFu;
+    }
+  }
+  static bool AllBlack(const media::Surface& s) {
+    for (std::uint32_t p : s.pixels) {
+      if (p != 0) return false;
+    }
+    return true;
+  }
+  // What the window shows at (x, y), 0x00RRGGBB: the dummy window surface holds the last
+  // presented picture.
+  std::uint32_t Shown(int x, int y) {
+    SDL_Surface* shown = SDL_GetWindowSurface(window);
+    EXPECT_NE(shown, nullptr);
+    if (shown == nullptr || x >= shown->w || y >= shown->h) return 0xDEADBEEF;
+    const auto* row = static_cast<const std::uint8_t*>(shown->pixels) + y * shown->pitch;
+    std::uint32_t raw = reinterpret_cast<const std::uint32_t*>(row)[x];
+    std::uint8_t r = 0, g = 0, b = 0;
+    SDL_GetRGB(raw, shown->format, &r, &g, &b);
+    return (std::uint32_t{r} << 16) | (std::uint32_t{g} << 8) | b;
+  }
+
+  // Declared first, so the window goes last, after the display's renderer.
+  struct WindowDeleter {
+    void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+  };
+  std::unique_ptr<SDL_Window, WindowDeleter> windowHolder;
+  SDL_Window* window;
+  std::vector<std::string> boxes;
+  std::ostringstream err;
+  ErrorBoxes errors;
+  SdlInput input;
+  SdlSoundBank sound;
+  SdlDisplay display;
+  SteadyClock clock;
+  TForm1 form;
+  GameLoop loop;
+  media::ImageList list;
+};
+
+TEST_F(SdlPlatformTest, WindowIsTitledResizableWithAn800x600ClientAreaShownOnlyWhenAsked) {
+  ASSERT_NE(window, nullptr) << SDL_GetError();
+  EXPECT_STREQ(SDL_GetWindowTitle(window), "Tamsor Game 2004");
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  EXPECT_EQ(w, 800);
+  EXPECT_EQ(h, 600);
+  EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE, 0u);
+  EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN, 0u);
+  EXPECT_FALSE(display.Running());
+  loop.ShowWindow();
+  EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN, 0u);
+  EXPECT_TRUE(display.Running());
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(SdlPlatformTest, StartGivesABlackSurfaceOfTheClientSizeAndPreparesTheListsOnce) {
+  Paint(1);
+  EXPECT_FALSE(list.Prepared());
+  StartDisplay();
+  const media::Surface& s = display.BackSurface();
+  EXPECT_EQ(s.width, 800);
+  EXPECT_EQ(s.height, 600);
+  EXPECT_TRUE(AllBlack(s));
+  EXPECT_TRUE(list.Prepared());
+  EXPECT_EQ(Shown(400, 300), 0u);
+  // The display starts once: a second showing leaves the picture alone.
+  Paint(2);
+  const std::uint32_t before = s.At(5, 5);
+  EXPECT_EQ(display.Start(), "");
+  EXPECT_EQ(display.BackSurface().At(5, 5), before);
+}
+
+TEST_F(SdlPlatformTest, PresentShowsTheSurfaceUnscaledAndLeavesItAsItWas) {
+  StartDisplay();
+  Paint(3);
+  const std::vector<std::uint32_t> before = display.BackSurface().pixels;
+  display.PresentFrame();
+  EXPECT_EQ(display.BackSurface().pixels, before);
+  for (auto [x, y] : {std::pair{0, 0}, {20, 20}, {799, 0}, {0, 599}, {799, 599}, {401, 333}}) {
+    EXPECT_EQ(Shown(x, y), display.BackSurface().At(x, y)) << x << "," << y;
+  }
+}
+
+TEST_F(SdlPlatformTest, ResizingRemakesTheSurfaceBlackAtTheNewSize) {
+  StartDisplay();
+  struct Case {
+    int w, h;
+  };
+  for (Case c : {Case{1024, 700}, Case{1, 1}, Case{4000, 3000}, Case{640, 480}, Case{800, 600}}) {
+    Paint(static_cast<std::uint32_t>(c.w));
+    SDL_SetWindowSize(window, c.w, c.h);
+    Pump();
+    const media::Surface& s = display.BackSurface();
+    EXPECT_EQ(s.width, c.w);
+    EXPECT_EQ(s.height, c.h);
+    EXPECT_EQ(s.pixels.size(), static_cast<std::size_t>(c.w) * c.h);
+    EXPECT_TRUE(AllBlack(s)) << c.w << "x" << c.h;
+    // The picture sits at the top left, unscaled, whatever the window's size.
+    display.BackSurface().Row(0)[0] = 0x123456;
+    display.PresentFrame();
+    EXPECT_EQ(Shown(0, 0), 0x123456u) << c.w << "x" << c.h;
+  }
+}
+
+TEST_F(SdlPlatformTest, ExposureRepaintsTheLastPictureWithoutTouchingTheSurface) {
+  StartDisplay();
+  Paint(4);
+  display.PresentFrame();
+  const std::uint32_t shown = Shown(100, 100);
+  // Something scribbles over the window; uncovering it brings the picture back.
+  SDL_Surface* screen = SDL_GetWindowSurface(window);
+  SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 255, 255, 255));
+  SDL_Event exposed{};
+  exposed.type = SDL_WINDOWEVENT;
+  exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+  exposed.window.windowID = SDL_GetWindowID(window);
+  EXPECT_TRUE(loop.HandleEvent(exposed));
+  EXPECT_EQ(Shown(100, 100), shown);
+}
+
+TEST_F(SdlPlatformTest, RestoreMakesTheSurfaceBlackAndPreparesTheListsAgain) {
+  StartDisplay();
+  for (Uint32 type : {SDL_RENDER_TARGETS_RESET, SDL_RENDER_DEVICE_RESET}) {
+    Paint(type);
+    list.Prepare(false);
+    SDL_Event reset{};
+    reset.type = type;
+    EXPECT_TRUE(loop.HandleEvent(reset));
+    EXPECT_TRUE(AllBlack(display.BackSurface())) << type;
+    EXPECT_EQ(display.BackSurface().width, 800);
+    EXPECT_TRUE(list.Prepared()) << type;
+    ASSERT_NE(display.Renderer(), nullptr);
+    display.BackSurface().Row(7)[9] = 0xABCDEF;
+    display.PresentFrame();
+    EXPECT_EQ(Shown(9, 7), 0xABCDEFu);
+  }
+}
+
+TEST_F(SdlPlatformTest, MouseButtonsSetAndClearTheFormsButtonState) {
+  struct Step {
+    Uint32 type;
+    Uint8 button;
+    bool mouseDown;  // afterwards
+  };
+  const Step steps[] = {
+      {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, true},    {SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, false},
+      {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, true},   {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_X1, true},
+      {SDL_MOUSEBUTTONUP, SDL_BUTTON_X1, true},        {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, true},
+      {SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, false},    {SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE, false},
+      {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_X2, false},
+  };
+  StartDisplay();
+  for (const Step& step : steps) {
+    form.State().holding = true;
+    SDL_Event e{};
+    e.type = step.type;
+    e.button.button = step.button;
+    EXPECT_TRUE(loop.HandleEvent(e));
+    EXPECT_EQ(form.State().mouseDown, step.mouseDown) << int(step.button);
+    // Every release of a game button also lets go of a held piece.
+    const bool released = step.type == SDL_MOUSEBUTTONUP && step.button != SDL_BUTTON_X1;
+    EXPECT_EQ(form.State().holding, !released) << int(step.button);
+  }
+}
+
+TEST_F(SdlPlatformTest, QuitAndTheWindowsCloseEndTheLoop) {
+  StartDisplay();
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  EXPECT_FALSE(loop.HandleEvent(quit));
+  SDL_Event close{};
+  close.type = SDL_WINDOWEVENT;
+  close.window.event = SDL_WINDOWEVENT_CLOSE;
+  close.window.windowID = SDL_GetWindowID(window) + 1;  // another window's close
+  EXPECT_TRUE(loop.HandleEvent(close));
+  close.window.windowID = SDL_GetWindowID(window);
+  EXPECT_FALSE(loop.HandleEvent(close));
+}
+
+TEST_F(SdlPlatformTest, AFailingFrameIsBoxedOnceAndTheNextTickRunsANewFrame) {
+  StartDisplay();
+  // The about screen with no layout images: its first draw fails.
+  form.State().screen = kScreenAbout;
+  for (int i = 0; i < 3; ++i) loop.Tick();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "List index out of bounds (0)");
+  EXPECT_EQ(errors.Count(boxes[0]), 3u);
+  // The frame ended at the failure: the counter at its end was never reached.
+  EXPECT_EQ(form.State().framesSinceClick, 0);
+  form.State().screen = 0;  // no screen and no shutter: the frame completes
+  form.State().transitionFrame = -1;
+  loop.Tick();
+  EXPECT_EQ(form.State().framesSinceClick, 1) << err.str();
+  EXPECT_EQ(boxes.size(), 1u);
+}
+
+TEST(SdlDisplayWithoutWindow, DoesNotStartAndPresentsNothing) {
+  SdlDisplay display(nullptr);
+  media::ImageList list;
+  display.Attach(&list);
+  EXPECT_EQ(display.Start(), "Window cannot be made");
+  EXPECT_FALSE(display.Running());
+  EXPECT_FALSE(list.Prepared());
+  // Drawing still has somewhere to go, and presenting is harmless.
+  EXPECT_EQ(display.BackSurface().width, 800);
+  display.PresentFrame();
+  display.Resize(10, 10);
+  display.Repaint();
+  display.Restore(true);
+  EXPECT_EQ(display.BackSurface().width, 800);
+
+  SdlInput input(nullptr);
+  int x = 0, y = 0;
+  EXPECT_FALSE(input.CursorPos(x, y));
+  input.UpdateInput();
+  EXPECT_FALSE(input.ScrollUp());
+  EXPECT_FALSE(input.ScrollDown());
+}
+
+TEST(SdlScrollKeys, LevelsFromTheKeyboardState) {
+  struct Case {
+    std::vector<SDL_Scancode> held;
+    bool focused;
+    bool up, down;
+  };
+  const Case cases[] = {
+      {{}, true, false, false},
+      {{SDL_SCANCODE_K}, true, true, false},
+      {{SDL_SCANCODE_UP}, true, true, false},
+      {{SDL_SCANCODE_KP_8}, true, true, false},
+      {{SDL_SCANCODE_J}, true, false, true},
+      {{SDL_SCANCODE_DOWN}, true, false, true},
+      {{SDL_SCANCODE_KP_2}, true, false, true},
+      {{SDL_SCANCODE_K, SDL_SCANCODE_UP}, true, true, false},
+      {{SDL_SCANCODE_UP, SDL_SCANCODE_J}, true, true, true},
+      // Keys of the other states of the old key table, and near misses, do nothing.
+      {{SDL_SCANCODE_H, SDL_SCANCODE_L, SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT, SDL_SCANCODE_KP_4,
+        SDL_SCANCODE_KP_6, SDL_SCANCODE_8, SDL_SCANCODE_2, SDL_SCANCODE_SPACE, SDL_SCANCODE_F2},
+       true, false, false},
+      // Without the keyboard focus nothing counts.
+      {{SDL_SCANCODE_K, SDL_SCANCODE_J}, false, false, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> keys(SDL_NUM_SCANCODES, 0);
+    for (SDL_Scancode code : c.held) keys[code] = 1;
+    ScrollLevels levels = ReadScrollKeys(keys.data(), static_cast<int>(keys.size()), c.focused);
+    EXPECT_EQ(levels.up, c.up) << c.held.size() << " keys, focus " << c.focused;
+    EXPECT_EQ(levels.down, c.down) << c.held.size() << " keys, focus " << c.focused;
+  }
+  // A short state (an older SDL) is never read past its end.
+  std::vector<std::uint8_t> shortState(SDL_SCANCODE_K + 1, 1);
+  ScrollLevels levels = ReadScrollKeys(shortState.data(), static_cast<int>(shortState.size()), true);
+  EXPECT_TRUE(levels.up);
+  EXPECT_TRUE(levels.down);  // J sorts before K
+  EXPECT_FALSE(ReadScrollKeys(nullptr, 0, true).up);
+}
+
+TEST(SdlFramePacer, PacesOnlyWhenPresentsComeBackTooQuicklyToHaveWaited) {
+  constexpr std::uint64_t kHz = 1'000'000;  // microseconds
+  struct Case {
+    int refresh;
+    std::uint64_t presentUs;
+    bool selfPaced;
+  };
+  for (Case c : {Case{0, 900, true},       // dummy driver: ~1 ms presents
+                 Case{0, 16000, false},    // Xvfb's simulated vsync
+                 Case{60, 8400, false},    // just over half a period
+                 Case{60, 8300, true},     // just under
+                 Case{144, 6500, false},   // a fast display that waits
+                 Case{144, 3000, true}}) {
+    FramePacer pacer(kHz, c.refresh);
+    for (int i = 0; i < FramePacer::kSamples; ++i) {
+      EXPECT_TRUE(pacer.Deciding());
+      pacer.RecordPresent(c.presentUs);
+    }
+    EXPECT_FALSE(pacer.Deciding());
+    EXPECT_EQ(pacer.SelfPaced(), c.selfPaced) << c.refresh << " Hz, " << c.presentUs << " us";
+  }
+  // The median decides: a few slow presents (a window being mapped) do not.
+  FramePacer pacer(kHz, 60);
+  for (int i = 0; i < FramePacer::kSamples; ++i) pacer.RecordPresent(i < 12 ? 40000 : 1000);
+  EXPECT_TRUE(pacer.SelfPaced());
+}
+
+TEST(SdlFramePacer, DeadlinesFollowOnePeriodApartAndRestartWhenFarBehind) {
+  FramePacer pacer(6000, 60);  // 100 ticks a frame
+  ASSERT_EQ(pacer.Period(), 100u);
+  struct Step {
+    std::uint64_t now, deadline;
+  };
+  const Step steps[] = {
+      {1000, 1000},  // the first deadline is now
+      {1010, 1100}, {1100, 1200},  // on time
+      {1250, 1300},  // half a frame late: still on the timeline, no wait
+      {1390, 1400},  // caught up
+      {1620, 1620},  // more than a period behind: a new timeline
+      {1650, 1720},
+  };
+  for (const Step& s : steps) EXPECT_EQ(pacer.NextDeadline(s.now), s.deadline) << s.now;
+}
+
+TEST(SdlErrorBoxes, EachTextIsBoxedOnceAndRepeatsAreCountedQuietly) {
+  std::vector<std::string> boxes;
+  std::ostringstream err;
+  ErrorBoxes errors(
+      [&](const std::string& text) {
+        boxes.push_back(text);
+        return -1;  // no box could be shown: the text is still on stderr, and not retried
+      },
+      err);
+  for (int i = 0; i < 1201; ++i) errors.Report("List index out of bounds (26)");
+  errors.Report("Cannot open file \"/x/data/layout.dxg\". No such file or directory");
+  errors.ShowError("Done.");
+  errors.ShowError("Done.");
+  EXPECT_EQ(boxes, (std::vector<std::string>{"List index out of bounds (26)",
+                                             "Cannot open file \"/x/data/layout.dxg\". No such file or directory.",
+                                             "Done."}));
+  EXPECT_EQ(errors.Count("List index out of bounds (26)"), 1201u);
+  EXPECT_EQ(err.str(),
+            "List index out of bounds (26)\n"
+            "List index out of bounds (26) [repeated 600 times]\n"
+            "List index out of bounds (26) [repeated 1200 times]\n"
+            "Cannot open file \"/x/data/layout.dxg\". No such file or directory.\n"
+            "Done.\n");
+}
+
+TEST(SdlErrorBoxes, TheRecordOfTextsIsBounded) {
+  int shown = 0;
+  std::ostringstream err;
+  ErrorBoxes errors([&](const std::string&) { return ++shown, 0; }, err);
+  const int n = static_cast<int>(ErrorBoxes::kMaxRecords) + 50;
+  for (int i = 0; i < n; ++i) errors.Report("List index out of bounds (" + std::to_string(i) + ")");
+  EXPECT_EQ(shown, static_cast<int>(ErrorBoxes::kMaxRecords));
+  // Every text still reached stderr.
+  EXPECT_NE(err.str().find("List index out of bounds (" + std::to_string(n - 1) + ")"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tamsor::sdl
