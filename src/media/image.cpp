@@ -121,13 +121,14 @@ void DrawStretched(const ImageItem& item, Surface& dest, Rect rect, int pattern,
   const bool keyed = item.transparent;
   const std::uint32_t key = item.transparentColor & kRgbMask;
   const int a = std::min(alpha, 255);
+  const StretchStep firstColumn(i0, area.width, rw);
   StretchStep sy(j0, area.height, rh);
   for (std::int64_t j = j0; j < j1; ++j, sy.Next()) {
     const std::uint32_t* src =
         item.pixels.data() + static_cast<std::size_t>(area.top + sy.Index()) * item.width +
         area.left;
     std::uint32_t* dst = dest.Row(static_cast<int>(rect.top + j)) + (rect.left + i0);
-    StretchStep sx(i0, area.width, rw);
+    StretchStep sx = firstColumn;
     for (std::int64_t i = i0; i < i1; ++i, ++dst, sx.Next()) {
       const std::uint32_t s = src[sx.Index()] & kRgbMask;
       if (keyed && s == key) continue;
@@ -285,25 +286,25 @@ void ImageItem::DrawImageRotated(Surface& dest, int x, int y, int width_, int he
   const bool scaledX = width_ != area.width;
   const bool scaledY = height_ != area.height;
   const std::uint32_t key = transparentColor & kRgbMask;
-  const double wLimit = width_;
-  const double hLimit = height_;
+  const std::uint32_t* const patternOrigin =
+      pixels.data() + static_cast<std::size_t>(area.top) * width + area.left;
+  const double firstDx = static_cast<double>(minX - x);
   for (std::int64_t ty = minY; ty <= maxY; ++ty) {
     const double dy = static_cast<double>(ty - y);
     const double dySin = dy * s;
     const double dyCos = dy * c;
     std::uint32_t* dst = dest.Row(static_cast<int>(ty));
-    for (std::int64_t tx = minX; tx <= maxX; ++tx) {
-      const double dx = static_cast<double>(tx - x);
-      // The inverse turn, truncated the same way as the forward one.
-      const double u = static_cast<double>(cx) + std::trunc(dx * c + dySin);
-      const double v = static_cast<double>(cy) + std::trunc(dyCos - dx * s);
-      if (u < 0 || v < 0 || u >= wLimit || v >= hLimit) continue;
-      std::int64_t sx = static_cast<std::int64_t>(u);
-      std::int64_t sy = static_cast<std::int64_t>(v);
-      if (scaledX) sx = sx * area.width / width_;
-      if (scaledY) sy = sy * area.height / height_;
-      const std::uint32_t p =
-          pixels[static_cast<std::size_t>(area.top + sy) * width + area.left + sx] & kRgbMask;
+    double dx = firstDx;
+    for (std::int64_t tx = minX; tx <= maxX; ++tx, dx += 1.0) {
+      // The inverse turn, truncated toward zero like the forward one (the conversion to an
+      // integer truncates; every value here is far inside the 64-bit range). dx is a whole
+      // number, so stepping it by 1.0 is exact.
+      const std::int64_t u = cx + static_cast<std::int64_t>(dx * c + dySin);
+      const std::int64_t v = cy + static_cast<std::int64_t>(dyCos - dx * s);
+      if (u < 0 || v < 0 || u >= width_ || v >= height_) continue;
+      const std::int64_t sx = scaledX ? u * area.width / width_ : u;
+      const std::int64_t sy = scaledY ? v * area.height / height_ : v;
+      const std::uint32_t p = patternOrigin[sy * width + sx] & kRgbMask;
       if (transparent && p == key) continue;
       dst[tx] = p;
     }
