@@ -137,18 +137,6 @@ void DrawStretched(const ImageItem& item, Surface& dest, Rect rect, int pattern,
   }
 }
 
-// Both blends work channel by channel on 8-bit values.
-template <typename Channel>
-std::uint32_t PerChannel(std::uint32_t s, std::uint32_t d, Channel channel) {
-  std::uint32_t out = 0;
-  for (int shift = 0; shift <= 16; shift += 8) {
-    const int sc = static_cast<int>((s >> shift) & 0xFF);
-    const int dc = static_cast<int>((d >> shift) & 0xFF);
-    out |= static_cast<std::uint32_t>(channel(sc, dc)) << shift;
-  }
-  return out;
-}
-
 // cos and sin of a turn of a/256, exact at the quarter turns so that a piece turned by 64,
 // 128 or 192 lands on whole pixels with no rounding crumbs.
 void TurnCosSin(int a, double& c, double& s) {
@@ -220,11 +208,19 @@ void ImageItem::DrawImage(Surface& dest, int x, int y, int pattern) const {
 void ImageItem::DrawImageAdd(Surface& dest, Rect rect, int pattern, int alpha) const {
   if (alpha >= 255) {
     DrawStretched(*this, dest, rect, pattern, alpha, [](std::uint32_t s, std::uint32_t d, int) {
-      return PerChannel(s, d, [](int sc, int dc) { return std::min(255, dc + sc); });
+      const std::uint32_t r = std::min<std::uint32_t>(255, (d >> 16) + (s >> 16));
+      const std::uint32_t g = std::min<std::uint32_t>(255, ((d >> 8) & 0xFF) + ((s >> 8) & 0xFF));
+      const std::uint32_t b = std::min<std::uint32_t>(255, (d & 0xFF) + (s & 0xFF));
+      return r << 16 | g << 8 | b;
     });
   } else {
     DrawStretched(*this, dest, rect, pattern, alpha, [](std::uint32_t s, std::uint32_t d, int a) {
-      return PerChannel(s, d, [a](int sc, int dc) { return std::min(255, dc + ((sc * a) >> 8)); });
+      const auto weight = static_cast<std::uint32_t>(a);
+      const std::uint32_t r = std::min<std::uint32_t>(255, (d >> 16) + (((s >> 16) * weight) >> 8));
+      const std::uint32_t g =
+          std::min<std::uint32_t>(255, ((d >> 8) & 0xFF) + ((((s >> 8) & 0xFF) * weight) >> 8));
+      const std::uint32_t b = std::min<std::uint32_t>(255, (d & 0xFF) + (((s & 0xFF) * weight) >> 8));
+      return r << 16 | g << 8 | b;
     });
   }
 }
@@ -237,7 +233,12 @@ void ImageItem::DrawImageAlpha(Surface& dest, Rect rect, int pattern, int alpha)
     // (s - d) * a may be negative; >> on a negative int is an arithmetic shift (C++20), so
     // this is floor((s - d) * a / 256), rounding down on both sides of zero.
     DrawStretched(*this, dest, rect, pattern, alpha, [](std::uint32_t s, std::uint32_t d, int a) {
-      return PerChannel(s, d, [a](int sc, int dc) { return dc + (((sc - dc) * a) >> 8); });
+      const auto mix = [a](std::uint32_t sc, std::uint32_t dc) {
+        const int di = static_cast<int>(dc);
+        return static_cast<std::uint32_t>(di + (((static_cast<int>(sc) - di) * a) >> 8));
+      };
+      return mix(s >> 16, d >> 16) << 16 | mix((s >> 8) & 0xFF, (d >> 8) & 0xFF) << 8 |
+             mix(s & 0xFF, d & 0xFF);
     });
   }
 }
