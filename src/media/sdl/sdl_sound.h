@@ -3,15 +3,19 @@
 
 #include <memory>
 
+#include "media/sdl/embedded_sounds.h"
 #include "media/sound.h"
 
 namespace tamsor::sdl {
 
+// SDL_mixer keeps its mixer in globals: one bank at a time per process.
 class SdlSoundBank : public media::SoundBank {
  public:
   // Opens the audio device and loads the nine recordings. With no usable device every call
   // later does nothing, and nothing is reported. SDL must not be initialised for audio yet.
   SdlSoundBank();
+  // The same with other recordings (tests use it to feed a broken one).
+  explicit SdlSoundBank(const EmbeddedSound (&sounds)[9]);
   ~SdlSoundBank() override;
   SdlSoundBank(const SdlSoundBank&) = delete;
   SdlSoundBank& operator=(const SdlSoundBank&) = delete;
@@ -23,6 +27,17 @@ class SdlSoundBank : public media::SoundBank {
   void SetMuted(bool muted);
   // True when the device opened and the recordings were loaded.
   bool Ready() const;
+
+  // For tests: whether sound `index` was loaded, how many voices (mixer channels) it has
+  // been given so far, how many of them play now, and the mixer's channel count.
+  bool SoundReady(int index) const;
+  int VoiceCount(int index) const;
+  int PlayingVoices(int index) const;
+  int ChannelCount() const;
+
+  // The mixer's channels never grow beyond this many; past it a new start takes over the
+  // voice that started longest ago.
+  static constexpr int kMaxChannels = 256;
 
  private:
   struct Impl;
