@@ -40,6 +40,7 @@ struct ImageItem {
   void DrawImage(Surface& dest, int x, int y, int pattern) const;
   void DrawImageAdd(Surface& dest, Rect rect, int pattern, int alpha) const;
   void DrawImageAlpha(Surface& dest, Rect rect, int pattern, int alpha) const;
+  // Zero or negative width or height, or a centre that is not a finite number, draws nothing.
   void DrawImageRotated(Surface& dest, int x, int y, int width, int height, int pattern,
                         double centerX, double centerY, int angle) const;
 };
