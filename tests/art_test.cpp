@@ -1,0 +1,221 @@
+// art_test.cpp: the generated image lists: the jigsaw cut covers the picture exactly, the
+// files hold the whole catalogue in the sizes the screens need, and generation repeats itself.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "art.h"
+#include "jigsaw.h"
+#include "media/dxg.h"
+#include "media/game_error.h"
+#include "media/image.h"
+#include "text.h"
+
+namespace {
+
+using tamsor::art::Canvas;
+using tamsor::art::kCell;
+using tamsor::art::kCols;
+using tamsor::art::kKey;
+using tamsor::art::kMargin;
+using tamsor::art::kPictureH;
+using tamsor::art::kPictureW;
+using tamsor::art::kPieceSize;
+using tamsor::art::kRows;
+using tamsor::media::ImageItem;
+using tamsor::media::ImageList;
+
+// A picture whose every pixel names its own place, so a piece pixel shows where it came from.
+Canvas PlaceCodedPicture() {
+  Canvas c(kPictureW, kPictureH);
+  for (int y = 0; y < kPictureH; ++y)
+    for (int x = 0; x < kPictureW; ++x) c.Set(x, y, static_cast<std::uint32_t>(x) << 9 | static_cast<std::uint32_t>(y));
+  return c;
+}
+
+std::uint32_t PatternPixel(const ImageItem& it, int p, int u, int v) {
+  int cols = it.width / it.PatternWidth();
+  int x = (p % cols) * it.PatternWidth() + u, y = (p / cols) * it.PatternHeight() + v;
+  return it.pixels[static_cast<std::size_t>(y) * it.width + x];
+}
+
+class ArtCut : public ::testing::TestWithParam<std::uint64_t> {};
+
+// Placed at their board places, the 108 outlines cover every picture pixel exactly once; away
+// from the outlines a piece shows the picture untouched; every inner edge has one tab that
+// reaches across it; nothing reaches past the picture's border.
+TEST_P(ArtCut, PiecesCoverThePictureExactlyOnce) {
+  const Canvas picture = PlaceCodedPicture();
+  const ImageItem sheet = tamsor::art::CutPieces(picture, tamsor::art::JigsawCut(GetParam()));
+  ASSERT_EQ(sheet.width, kCols * kPieceSize);
+  ASSERT_EQ(sheet.height, kRows * kPieceSize);
+  ASSERT_TRUE(sheet.transparent);
+  ASSERT_EQ(sheet.transparentColor, kKey);
+
+  std::vector<int> cover(static_cast<std::size_t>(kPictureW) * kPictureH, 0);
+  // Pixels each piece holds inside each neighbour's cell: [piece][0 right, 1 down, 2 left, 3 up].
+  std::vector<std::array<int, 4>> reach(kCols * kRows, {0, 0, 0, 0});
+  int interior = 0;
+  for (int p = 0; p < kCols * kRows; ++p) {
+    const int col = p % kCols, row = p / kCols;
+    auto solid = [&](int u, int v) {
+      return u >= 0 && v >= 0 && u < kPieceSize && v < kPieceSize && PatternPixel(sheet, p, u, v) != kKey;
+    };
+    for (int v = 0; v < kPieceSize; ++v)
+      for (int u = 0; u < kPieceSize; ++u) {
+        if (!solid(u, v)) continue;
+        const int x = col * kCell - kMargin + u, y = row * kCell - kMargin + v;
+        ASSERT_TRUE(x >= 0 && y >= 0 && x < kPictureW && y < kPictureH)
+            << "piece " << p << " reaches outside the picture at " << x << "," << y;
+        ++cover[static_cast<std::size_t>(y) * kPictureW + x];
+        if (x >= (col + 1) * kCell) ++reach[p][0];
+        if (y >= (row + 1) * kCell) ++reach[p][1];
+        if (x < col * kCell) ++reach[p][2];
+        if (y < row * kCell) ++reach[p][3];
+        bool deep = true;
+        for (int dv = -3; dv <= 3 && deep; ++dv)
+          for (int du = -3; du <= 3 && deep; ++du) deep = solid(u + du, v + dv);
+        if (deep) {
+          ++interior;
+          ASSERT_EQ(PatternPixel(sheet, p, u, v), picture.Get(x, y)) << "piece " << p << " at " << u << "," << v;
+        }
+      }
+  }
+  for (int y = 0; y < kPictureH; ++y)
+    for (int x = 0; x < kPictureW; ++x)
+      ASSERT_EQ(cover[static_cast<std::size_t>(y) * kPictureW + x], 1) << "picture pixel " << x << "," << y;
+  EXPECT_GT(interior, kPictureW * kPictureH / 2);
+
+  // A tab is a real knob (over 150 pixels) and only one of the two neighbours has it.
+  for (int p = 0; p < kCols * kRows; ++p) {
+    const int col = p % kCols, row = p / kCols;
+    if (col + 1 < kCols) {
+      const int mine = reach[p][0], theirs = reach[p + 1][2];
+      EXPECT_TRUE((mine > 150 && theirs == 0) || (theirs > 150 && mine == 0))
+          << "edge right of piece " << p << ": " << mine << " / " << theirs;
+    }
+    if (row + 1 < kRows) {
+      const int mine = reach[p][1], theirs = reach[p + kCols][3];
+      EXPECT_TRUE((mine > 150 && theirs == 0) || (theirs > 150 && mine == 0))
+          << "edge below piece " << p << ": " << mine << " / " << theirs;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPuzzles, ArtCut,
+                         ::testing::Values(tamsor::art::kCutSeed, tamsor::art::kCutSeed + 1));
+
+ImageList Load(const std::string& name) {
+  ImageList list;
+  tamsor::media::LoadImageList(list, "data/" + name);
+  return list;
+}
+
+struct SizeRow {
+  int item, width, height;
+};
+
+// The generated files hold the catalogue: item counts, the sizes the screens' places and hit
+// areas call for, and pattern counts.
+TEST(ArtFiles, HoldTheCatalogue) {
+  ImageList layout = Load("layout.dxg");
+  ASSERT_EQ(layout.Count(), 31);
+  const ImageItem& bg = layout.Item(0);
+  EXPECT_EQ(bg.width, 800);
+  EXPECT_EQ(bg.height, 600);
+  EXPECT_EQ(bg.PatternCount(), 1);
+  if (bg.transparent) {
+    for (std::uint32_t p : bg.pixels) ASSERT_NE(p, bg.transparentColor);
+  }
+
+  const SizeRow sizes[] = {
+      {1, 144, 38}, {2, 144, 38}, {3, 144, 38}, {4, 144, 38}, {5, 144, 38}, {6, 144, 38},  // tray arrows
+      {7, 16, 45},  {8, 16, 45},  {9, 16, 45},                                          // thumb
+      {10, 800, 600}, {14, 800, 80},                                                    // frame, strip
+      {20, 157, 45}, {21, 157, 45}, {22, 157, 45},                                      // menu buttons lit
+      {23, 50, 50},                                                                     // shutter tile
+      {30, 300, 52},                                                                    // intro plate
+  };
+  for (const SizeRow& row : sizes) {
+    EXPECT_EQ(layout.Item(row.item).width, row.width) << "layout item " << row.item;
+    EXPECT_EQ(layout.Item(row.item).height, row.height) << "layout item " << row.item;
+  }
+  EXPECT_GE(layout.Item(27).PatternCount(), 6);
+  EXPECT_GE(layout.Item(29).PatternCount(), 2);
+  for (int item : {10, 11, 12, 13, 18, 19, 25, 26, 28}) EXPECT_TRUE(layout.Item(item).transparent) << item;
+  // The selection frames are hollow where the thumbnails show.
+  EXPECT_EQ(layout.Item(18).pixels[static_cast<std::size_t>(120) * layout.Item(18).width + 140],
+            layout.Item(18).transparentColor);
+
+  for (const char* name : {"puzzle0.dxg", "puzzle1.dxg"}) {
+    SCOPED_TRACE(name);
+    ImageList puzzle = Load(name);
+    ASSERT_EQ(puzzle.Count(), 5);
+    const ImageItem& pieces = puzzle.Item(0);
+    EXPECT_GE(pieces.PatternCount(), 108);
+    EXPECT_EQ(pieces.PatternWidth(), 90);
+    EXPECT_EQ(pieces.PatternHeight(), 90);
+    EXPECT_TRUE(pieces.transparent);
+    // The thumbnail fits the menu's hit area from its corner; the hint fits the board.
+    EXPECT_EQ(puzzle.Item(3).width, 246);
+    EXPECT_EQ(puzzle.Item(3).height, 184);
+    EXPECT_EQ(puzzle.Item(1).width, 599);
+    EXPECT_EQ(puzzle.Item(1).height, 448);
+  }
+
+  ImageList particles = Load("Particles.dxg");
+  ASSERT_EQ(particles.Count(), 3);
+  for (int i : {0, 2}) {
+    const ImageItem& s = particles.Item(i);
+    // Made for adding: black at the corners, bright in the middle.
+    EXPECT_EQ(s.pixels.front(), 0u);
+    EXPECT_GT(s.pixels[static_cast<std::size_t>(s.height / 2) * s.width + s.width / 2] & 0xFF, 0x80u);
+  }
+}
+
+// The lit menu buttons and the tray's lit arrows are drawn over the bar and the frame: their
+// corners must show exactly what is under them, or the button would jump when lit.
+TEST(ArtFiles, LitButtonsLineUpWithTheirRestingLooks) {
+  ImageList layout = Load("layout.dxg");
+  const ImageItem& bar = layout.Item(17);
+  const int buttonX[3] = {89, 255, 419};
+  for (int k = 0; k < 3; ++k) {
+    const ImageItem& lit = layout.Item(20 + k);
+    for (auto [u, v] : {std::pair{0, 0}, {lit.width - 1, 0}, {0, lit.height - 1}, {lit.width - 1, lit.height - 1}}) {
+      const int bx = buttonX[k] - 70 + u, by = 536 - 521 + v;
+      EXPECT_EQ(lit.pixels[static_cast<std::size_t>(v) * lit.width + u],
+                bar.pixels[static_cast<std::size_t>(by) * bar.width + bx])
+          << "button " << k << " corner " << u << "," << v;
+    }
+  }
+}
+
+std::vector<std::uint8_t> FileBytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+// Painting the lists again, in this process, gives the very bytes the build wrote.
+TEST(ArtFiles, GenerationRepeatsByteForByte) {
+  const tamsor::art::ArtSet art = tamsor::art::MakeAll();
+  EXPECT_EQ(tamsor::media::EncodeDxg(art.layout), FileBytes("data/layout.dxg"));
+  EXPECT_EQ(tamsor::media::EncodeDxg(art.puzzle0), FileBytes("data/puzzle0.dxg"));
+  EXPECT_EQ(tamsor::media::EncodeDxg(art.puzzle1), FileBytes("data/puzzle1.dxg"));
+  EXPECT_EQ(tamsor::media::EncodeDxg(art.particles), FileBytes("data/Particles.dxg"));
+}
+
+TEST(ArtFonts, MissingFontIsNamed) {
+  try {
+    tamsor::art::Font font("/nonexistent/DejaVuSans.ttf");
+    FAIL() << "no error";
+  } catch (const tamsor::media::GameError& e) {
+    EXPECT_NE(std::string(e.what()).find("/nonexistent/DejaVuSans.ttf"), std::string::npos) << e.what();
+  }
+}
+
+}  // namespace

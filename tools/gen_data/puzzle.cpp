@@ -1,0 +1,169 @@
+// puzzle.cpp: a puzzle list from a picture (pieces, hint, thumbnail, caption), the spark
+// images, and the whole set of four lists.
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "art.h"
+#include "dmath.h"
+#include "jigsaw.h"
+#include "media/dxg.h"
+#include "media/game_error.h"
+#include "pictures.h"
+#include "ui.h"
+
+namespace tamsor::art {
+
+namespace {
+
+// The hint: the picture as a faint ghost in the board's night blue, so placed pieces stand
+// out against it. The game draws it at (31, 47) while the picture's cells start at (30, 45),
+// so the hint shows the picture from its pixel (1, 2) on: 599 x 448 pixels, every one of
+// them exactly under the piece pixel it hints at. The board's well shows in the one column
+// and two rows the hint leaves free.
+Canvas Hint(const Canvas& picture) {
+  int ox = place::kHintX - place::kCellsX, oy = place::kHintY - place::kCellsY;
+  Canvas c(kPictureW - ox, kPictureH - oy);
+  Color well = Hex(0x0a1232);
+  c.Paint({0, 0, c.Width(), c.Height()}, [&](double x, double y) {
+    Color p = picture.GetC(static_cast<int>(x) + ox, static_cast<int>(y) + oy);
+    double l = Luma(p);
+    Color grey{l, l, l};
+    Color soft = Mix(grey, p, 0.45);
+    return Mix(well, soft, 0.32);
+  });
+  return c;
+}
+
+// The menu thumbnail: the picture shrunk by area averaging, with a thin dark and light edge.
+Canvas Thumbnail(const Canvas& picture) {
+  const int w = place::kThumbW, h = place::kThumbH;
+  Canvas c(w, h);
+  double sx = static_cast<double>(kPictureW) / w, sy = static_cast<double>(kPictureH) / h;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      double x0 = x * sx, x1 = (x + 1) * sx, y0 = y * sy, y1 = (y + 1) * sy;
+      Color acc{0, 0, 0};
+      double area = 0;
+      for (int py = static_cast<int>(y0); py < y1 && py < kPictureH; ++py)
+        for (int px = static_cast<int>(x0); px < x1 && px < kPictureW; ++px) {
+          double wx = std::min(x1, px + 1.0) - std::max(x0, static_cast<double>(px));
+          double wy = std::min(y1, py + 1.0) - std::max(y0, static_cast<double>(py));
+          double a = wx * wy;
+          acc = Add(acc, Scale(picture.GetC(px, py), a));
+          area += a;
+        }
+      c.Set(x, y, Pack(Scale(acc, 1.0 / area)));
+    }
+  for (int x = 0; x < w; ++x) {
+    c.Blend(x, 0, pal::kInk, 0.9);
+    c.Blend(x, h - 1, pal::kInk, 0.9);
+    c.Blend(x, 1, Hex(0xffffff), 0.25);
+    c.Blend(x, h - 2, Hex(0xffffff), 0.12);
+  }
+  for (int y = 0; y < h; ++y) {
+    c.Blend(0, y, pal::kInk, 0.9);
+    c.Blend(w - 1, y, pal::kInk, 0.9);
+    c.Blend(1, y, Hex(0xffffff), 0.2);
+    c.Blend(w - 2, y, Hex(0xffffff), 0.12);
+  }
+  return c;
+}
+
+// The caption beside the thumbnail: the title in gold over a small rule and the piece count.
+// Painted on the menu panel's flat fill, which is what lies under both caption places, and
+// keyed outside the lettering. Long titles get a smaller size, then a second line.
+Canvas Caption(const std::string& title, const Fonts& fonts) {
+  const int w = place::kCaptionW, h = place::kCaptionH;
+  Canvas c(w, h, Pack(pal::kPanelFill));
+  int size = 17;
+  std::vector<std::string> lines;
+  for (;; --size) {
+    lines = WrapText(fonts.bold, size, title, w - 6);
+    bool fits = lines.size() <= 2;
+    for (const auto& l : lines) fits = fits && fonts.bold.Measure(l, size) <= w - 6;
+    if (fits || size <= 10) break;
+  }
+  if (lines.size() > 2) lines.resize(2);
+  for (auto& l : lines)
+    while (l.size() > 1 && fonts.bold.Measure(l, size) > w - 6) l.pop_back();
+  double y = lines.size() == 1 ? 26 : 20;
+  for (const auto& l : lines) {
+    DrawText(c, l, w / 2.0, y, GoldTitle(fonts.bold, size), Align::Center);
+    y += size + 3;
+  }
+  DrawRule(c, 14, w - 14, y - size + 8, pal::kGold, 0.7);
+  DrawText(c, "108 pieces", w / 2.0, y + 10, CreamText(fonts.regular, 12), Align::Center);
+  return c;
+}
+
+// A soft round glow on black for additive drawing, 30 x 30 like the game's sparks.
+media::ImageItem Spark(Color core, Color edge) {
+  Canvas c(30, 30);
+  c.Paint({0, 0, 30, 30}, [&](double x, double y) {
+    double dx = x - 15.0, dy = y - 15.0;
+    double r2 = dx * dx + dy * dy;
+    double halo = Exp(-r2 / (2.0 * 5.5 * 5.5));
+    double hot = Exp(-r2 / (2.0 * 1.8 * 1.8));
+    // A faint cross of rays makes a twinkle.
+    double rays = (Exp(-dx * dx / 1.2) + Exp(-dy * dy / 1.2)) * Exp(-r2 / 90.0) * 0.35;
+    Color col = Add(Scale(edge, halo + rays), Scale(core, hot));
+    double fade = 1.0 - SmoothStep(11.0, 15.0, std::sqrt(r2));
+    return Scale(col, fade);
+  });
+  return c.ToItem();
+}
+
+}  // namespace
+
+ItemList MakePuzzle(const Canvas& source, const std::string& title, const Fonts& fonts, std::uint64_t cutSeed) {
+  if (source.Width() != kPictureW || source.Height() != kPictureH)
+    throw media::GameError("A puzzle picture must be 600 x 450 pixels");
+  // No picture pixel may be the colour key, or it would vanish from its piece.
+  Canvas picture = source;
+  for (int y = 0; y < kPictureH; ++y)
+    for (int x = 0; x < kPictureW; ++x)
+      if (picture.Get(x, y) == kKey) picture.Set(x, y, kKey - 0x010000);
+  JigsawCut cut(cutSeed);
+  ItemList items(5);
+  items[0] = CutPieces(picture, cut);
+  items[1] = Hint(picture).ToItem();
+  items[2] = Canvas(8, 8, Pack(pal::kNavy)).ToItem();
+  items[3] = Thumbnail(picture).ToItem();
+  items[4] = Caption(title, fonts).ToKeyedItem();
+  // The caption's untouched fill is the panel itself: key it so nothing of it is drawn twice.
+  for (auto& p : items[4].pixels)
+    if (p == Pack(pal::kPanelFill)) p = kKey;
+  return items;
+}
+
+ItemList MakeParticles() {
+  ItemList items(3);
+  items[0] = Spark(Hex(0xfff4d0), Hex(0xffb840));
+  items[1] = Spark(Hex(0xffffff), Hex(0xa0a0a0));
+  items[2] = Spark(Hex(0xe0f8ff), Hex(0x3aa8ff));
+  return items;
+}
+
+ArtSet MakeAll() {
+  std::unique_ptr<Fonts> fonts = LoadFonts();
+  ArtSet art;
+  art.layout = MakeLayout(*fonts);
+  art.puzzle0 = MakePuzzle(PaintSunsetLake(), "Sunset Lake", *fonts, kCutSeed);
+  art.puzzle1 = MakePuzzle(PaintCityLights(), "City Lights", *fonts, kCutSeed + 1);
+  art.particles = MakeParticles();
+  return art;
+}
+
+void WriteAll(const std::string& dir, const ArtSet& art) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) throw media::GameError("Cannot make the folder \"" + dir + "\": " + ec.message());
+  std::filesystem::path d(dir);
+  media::WriteDxgFile((d / "layout.dxg").string(), art.layout);
+  media::WriteDxgFile((d / "puzzle0.dxg").string(), art.puzzle0);
+  media::WriteDxgFile((d / "puzzle1.dxg").string(), art.puzzle1);
+  media::WriteDxgFile((d / "Particles.dxg").string(), art.particles);
+}
+
+}  // namespace tamsor::art

@@ -1,0 +1,191 @@
+// text.cpp: FreeType lettering with fills, outlines, shadows and glows.
+#include "text.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+
+#include "dmath.h"
+#include "media/game_error.h"
+
+namespace tamsor::art {
+
+namespace {
+
+const char* kFontDir = "/usr/share/fonts/truetype/dejavu";
+
+std::vector<std::uint32_t> DecodeUtf8(const std::string& s) {
+  std::vector<std::uint32_t> out;
+  for (std::size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    std::uint32_t cp = '?';
+    std::size_t len = 1;
+    if (c < 0x80) {
+      cp = c;
+    } else if ((c >> 5) == 6 && i + 1 < s.size()) {
+      cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3Fu);
+      len = 2;
+    } else if ((c >> 4) == 14 && i + 2 < s.size()) {
+      cp = ((c & 0x0Fu) << 12) | ((static_cast<unsigned char>(s[i + 1]) & 0x3Fu) << 6) |
+           (static_cast<unsigned char>(s[i + 2]) & 0x3Fu);
+      len = 3;
+    }
+    out.push_back(cp);
+    i += len;
+  }
+  return out;
+}
+
+}  // namespace
+
+struct Font::Impl {
+  FT_Library lib = nullptr;
+  FT_Face face = nullptr;
+  std::string path;
+
+  void SetSize(int px) const {
+    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(px)) != 0)
+      throw media::GameError("Font \"" + path + "\": cannot use the size " + std::to_string(px));
+  }
+  void Load(std::uint32_t cp) const {
+    FT_UInt gi = FT_Get_Char_Index(face, cp);
+    if (FT_Load_Glyph(face, gi, FT_LOAD_TARGET_LIGHT) != 0)
+      throw media::GameError("Font \"" + path + "\": cannot load a glyph");
+  }
+};
+
+Font::Font(const std::string& path) : impl_(std::make_unique<Impl>()) {
+  impl_->path = path;
+  if (!std::filesystem::exists(path))
+    throw media::GameError("Cannot open font file \"" + path +
+                           "\": it is missing (the package fonts-dejavu-core provides it)");
+  if (FT_Init_FreeType(&impl_->lib) != 0) throw media::GameError("Cannot start FreeType for \"" + path + "\"");
+  if (FT_New_Face(impl_->lib, path.c_str(), 0, &impl_->face) != 0) {
+    FT_Done_FreeType(impl_->lib);
+    throw media::GameError("Cannot open font file \"" + path + "\": not a readable font");
+  }
+}
+
+Font::~Font() {
+  if (impl_->face) FT_Done_Face(impl_->face);
+  if (impl_->lib) FT_Done_FreeType(impl_->lib);
+}
+
+int Font::Measure(const std::string& utf8, int pixelSize) const {
+  impl_->SetSize(pixelSize);
+  FT_Pos pen = 0;
+  FT_UInt prev = 0;
+  for (std::uint32_t cp : DecodeUtf8(utf8)) {
+    FT_UInt gi = FT_Get_Char_Index(impl_->face, cp);
+    if (prev && gi && FT_HAS_KERNING(impl_->face)) {
+      FT_Vector k;
+      FT_Get_Kerning(impl_->face, prev, gi, FT_KERNING_DEFAULT, &k);
+      pen += k.x;
+    }
+    impl_->Load(cp);
+    pen += impl_->face->glyph->advance.x;
+    prev = gi;
+  }
+  return static_cast<int>((pen + 63) / 64);
+}
+
+Mask Font::Render(const std::string& utf8, int pixelSize, int* baseline) const {
+  impl_->SetSize(pixelSize);
+  FT_Face face = impl_->face;
+  int ascent = static_cast<int>((face->size->metrics.ascender + 63) / 64);
+  int descent = static_cast<int>((-face->size->metrics.descender + 63) / 64);
+  int pad = 2;
+  int width = Measure(utf8, pixelSize) + 2 * pad + 2;
+  int height = ascent + descent + 2 * pad;
+  Mask m(width, height);
+  *baseline = pad + ascent;
+  FT_Pos pen = pad * 64;
+  FT_UInt prev = 0;
+  for (std::uint32_t cp : DecodeUtf8(utf8)) {
+    FT_UInt gi = FT_Get_Char_Index(face, cp);
+    if (prev && gi && FT_HAS_KERNING(face)) {
+      FT_Vector k;
+      FT_Get_Kerning(face, prev, gi, FT_KERNING_DEFAULT, &k);
+      pen += k.x;
+    }
+    impl_->Load(cp);
+    if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0)
+      throw media::GameError("Font \"" + impl_->path + "\": cannot draw a glyph");
+    const FT_Bitmap& bm = face->glyph->bitmap;
+    int gx = static_cast<int>((pen + 32) / 64) + face->glyph->bitmap_left;
+    int gy = *baseline - face->glyph->bitmap_top;
+    for (unsigned r = 0; r < bm.rows; ++r)
+      for (unsigned col = 0; col < bm.width; ++col) {
+        int x = gx + static_cast<int>(col), y = gy + static_cast<int>(r);
+        if (x < 0 || y < 0 || x >= width || y >= height) continue;
+        double v = bm.buffer[static_cast<long>(r) * bm.pitch + col] / 255.0;
+        double& dst = m.Ref(x, y);
+        dst = std::max(dst, v);
+      }
+    pen += face->glyph->advance.x;
+    prev = gi;
+  }
+  return m;
+}
+
+Fonts::Fonts(const std::string& dir) : regular(dir + "/DejaVuSans.ttf"), bold(dir + "/DejaVuSans-Bold.ttf") {}
+
+std::unique_ptr<Fonts> LoadFonts() { return std::make_unique<Fonts>(kFontDir); }
+
+int DrawText(Canvas& c, const std::string& text, double x, double baseline, const TextStyle& st, Align align) {
+  int base = 0;
+  Mask glyphs = st.font->Render(text, st.size, &base);
+  int width = st.font->Measure(text, st.size);
+  double left = x;
+  if (align == Align::Center) left = x - width / 2.0;
+  if (align == Align::Right) left = x - width;
+  int pad = std::max({st.glowRadius * 2 + 2, st.shadowBlur * 2 + 4, static_cast<int>(st.outline) + 3});
+  // Put the glyphs on a padded mask so blurs and outlines have room.
+  Mask m(glyphs.width + 2 * pad, glyphs.height + 2 * pad);
+  for (int y = 0; y < glyphs.height; ++y)
+    for (int xx = 0; xx < glyphs.width; ++xx) m.Ref(xx + pad, y + pad) = glyphs.At(xx, y);
+  int ox = static_cast<int>(std::floor(left + 0.5)) - 2 - pad;
+  int oy = static_cast<int>(std::floor(baseline + 0.5)) - base - pad;
+
+  Mask body = m;
+  if (st.outline > 0.0) body = Dilate(m, static_cast<int>(std::floor(st.outline + 0.5)));
+  if (st.glowOpacity > 0.0) c.DrawMask(Blur(Dilate(m, 1), st.glowRadius), ox, oy, st.glowColor, st.glowOpacity);
+  if (st.shadowOpacity > 0.0)
+    c.DrawMask(Blur(body, st.shadowBlur), ox + st.shadowDx, oy + st.shadowDy, st.shadowColor, st.shadowOpacity);
+  if (st.outline > 0.0) c.DrawMask(body, ox, oy, st.outlineColor, 1.0);
+  double top = oy + base + pad - st.size * 0.75, bottom = oy + base + pad;
+  c.DrawMask(m, ox, oy, VGradient(top, bottom, {{0.0, st.top}, {1.0, st.bottom}}));
+  return width;
+}
+
+std::vector<std::string> WrapText(const Font& font, int size, const std::string& text, int maxWidth) {
+  std::vector<std::string> lines;
+  std::string line, word;
+  auto flush = [&] {
+    if (word.empty()) return;
+    std::string tryLine = line.empty() ? word : line + " " + word;
+    if (!line.empty() && font.Measure(tryLine, size) > maxWidth) {
+      lines.push_back(line);
+      line = word;
+    } else {
+      line = tryLine;
+    }
+    word.clear();
+  };
+  for (char ch : text) {
+    if (ch == ' ') flush();
+    else if (ch == '\n') {
+      flush();
+      lines.push_back(line);
+      line.clear();
+    } else word += ch;
+  }
+  flush();
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace tamsor::art
