@@ -72,28 +72,45 @@ Canvas Thumbnail(const Canvas& picture) {
 
 // The caption beside the thumbnail: the title in gold over a small rule and the piece count.
 // Painted on the menu panel's flat fill, which is what lies under both caption places, and
-// keyed outside the lettering. Long titles get a smaller size, then a second line.
+// keyed outside the lettering. A title goes on one line if it fits at 13 pixels or more,
+// otherwise on two lines, as large as they fit; what still does not fit is cut off.
 Canvas Caption(const std::string& title, const Fonts& fonts) {
-  const int w = place::kCaptionW, h = place::kCaptionH;
+  const int w = place::kCaptionW, h = place::kCaptionH, room = w - 6;
   Canvas c(w, h, Pack(pal::kPanelFill));
+  const Font& f = fonts.bold;
   int size = 17;
-  std::vector<std::string> lines;
-  for (;; --size) {
-    lines = WrapText(fonts.bold, size, title, w - 6);
-    bool fits = lines.size() <= 2;
-    for (const auto& l : lines) fits = fits && fonts.bold.Measure(l, size) <= w - 6;
-    if (fits || size <= 10) break;
+  std::vector<std::string> lines{title};
+  while (size > 13 && f.Measure(title, size) > room) --size;
+  if (f.Measure(title, size) > room) {
+    for (size = 16;; --size) {
+      lines = WrapText(f, size, title, room);
+      bool fits = lines.size() <= 2;
+      for (const auto& l : lines) fits = fits && f.Measure(l, size) <= room;
+      if (fits || size <= 10) break;
+    }
   }
-  if (lines.size() > 2) lines.resize(2);
-  for (auto& l : lines)
-    while (l.size() > 1 && fonts.bold.Measure(l, size) > w - 6) l.pop_back();
-  double y = lines.size() == 1 ? 26 : 20;
-  for (const auto& l : lines) {
-    DrawText(c, l, w / 2.0, y, GoldTitle(fonts.bold, size), Align::Center);
-    y += size + 3;
+  // Cut what does not fit, whole characters at a time, and show the cut with an ellipsis.
+  const std::string ellipsis = "\xE2\x80\xA6";
+  bool cut = lines.size() > 2;
+  if (cut) lines.resize(2);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string& l = lines[i];
+    bool last = i + 1 == lines.size();
+    if (f.Measure(l, size) > room) cut = true;
+    auto shown = [&] { return (last && cut) ? l + ellipsis : l; };
+    while (l.size() > 1 && f.Measure(shown(), size) > room) {
+      l.pop_back();
+      while (!l.empty() && (static_cast<unsigned char>(l.back()) & 0xC0) == 0x80) l.pop_back();
+    }
+    l = shown();
   }
-  DrawRule(c, 14, w - 14, y - size + 8, pal::kGold, 0.7);
-  DrawText(c, "108 pieces", w / 2.0, y + 10, CreamText(fonts.regular, 12), Align::Center);
+  double y = lines.size() == 1 ? 24 : size + 1;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    DrawText(c, lines[i], w / 2.0, y, GoldTitle(f, size), Align::Center);
+    if (i + 1 < lines.size()) y += size + 2;
+  }
+  DrawRule(c, 14, w - 14, y + 8, pal::kGold, 0.7);
+  DrawText(c, "108 pieces", w / 2.0, y + 25, CreamText(fonts.regular, 12), Align::Center);
   return c;
 }
 
