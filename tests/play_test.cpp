@@ -324,7 +324,9 @@ TEST_F(Play, AWholeGameEndsInApplause) {
     Frames(16);  // let the tray glide up
   }
   EXPECT_EQ(lastDrop, std::vector<std::string>{"play 7"});
-  // The completion caption replaces the lower strip.
+  // The completion caption replaces the lower strip (looked at without the sparks over it).
+  S().particlesOn = false;
+  ClearParticles(S().particles);
   Frame();
   EXPECT_TRUE(Shows(form.Layout(28), 74, 511));
 }
