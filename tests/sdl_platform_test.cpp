@@ -347,6 +347,20 @@ TEST(SdlFramePacer, PacesOnlyWhenPresentsComeBackTooQuicklyToHaveWaited) {
   EXPECT_TRUE(pacer.SelfPaced());
 }
 
+// A busy start (slow presents for a whole window) must not leave the game unpaced once the
+// presents come back quickly; and a display that starts waiting again is left to do so.
+TEST(SdlFramePacer, KeepsDecidingWindowAfterWindow) {
+  FramePacer pacer(1'000'000, 60);
+  for (int i = 0; i < FramePacer::kSamples; ++i) pacer.RecordPresent(30000);
+  EXPECT_FALSE(pacer.SelfPaced());
+  for (int i = 0; i < FramePacer::kSamples - 1; ++i) pacer.RecordPresent(900);
+  EXPECT_FALSE(pacer.SelfPaced());  // decided at the end of a window, not before
+  pacer.RecordPresent(900);
+  EXPECT_TRUE(pacer.SelfPaced());
+  for (int i = 0; i < FramePacer::kSamples; ++i) pacer.RecordPresent(16600);
+  EXPECT_FALSE(pacer.SelfPaced());
+}
+
 TEST(SdlFramePacer, DeadlinesFollowOnePeriodApartAndRestartWhenFarBehind) {
   FramePacer pacer(6000, 60);  // 100 ticks a frame
   ASSERT_EQ(pacer.Period(), 100u);

@@ -121,7 +121,7 @@ void SdlDisplay::PresentFrame() {
   const std::uint64_t before = SDL_GetPerformanceCounter();
   Show();
   const std::uint64_t after = SDL_GetPerformanceCounter();
-  if (pacer_.Deciding() && !hidden) pacer_.RecordPresent(after - before);
+  if (!hidden) pacer_.RecordPresent(after - before);
   // While deciding, presents are paced too: if they do wait for the blank, the deadline
   // has passed by the time they return and the wait is nil.
   if (pacer_.Deciding() || pacer_.SelfPaced() || hidden) WaitForDeadline();

@@ -13,12 +13,13 @@ FramePacer::FramePacer(std::uint64_t ticksPerSecond, int refreshHz)
 }
 
 void FramePacer::RecordPresent(std::uint64_t ticks) {
-  if (!Deciding()) return;
   durations_[samples_++] = ticks;
-  if (Deciding()) return;
+  if (samples_ < kSamples) return;
+  samples_ = 0;
+  decided_ = true;
   std::array<std::uint64_t, kSamples> sorted = durations_;
   std::nth_element(sorted.begin(), sorted.begin() + kSamples / 2, sorted.end());
-  selfPaced_ = selfPaced_ || sorted[kSamples / 2] < period_ / 2;
+  selfPaced_ = sorted[kSamples / 2] < period_ / 2;
 }
 
 std::uint64_t FramePacer::NextDeadline(std::uint64_t now) {

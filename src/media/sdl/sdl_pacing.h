@@ -2,9 +2,11 @@
 //
 // The game's speed is counted in frames, and on a real display each present waits for the
 // vertical blank, so the game runs at the display's refresh rate. Some presents never wait
-// (the dummy driver, a software framebuffer, a hidden window). The pacer watches the first
-// presents; when they come back too quickly to have waited, it keeps the frame rate itself
-// with a deadline one refresh period after the previous one.
+// (the dummy driver, a software framebuffer, a hidden window). The pacer keeps watching the
+// presents, window after window of them; while they come back too quickly to have waited, it
+// keeps the frame rate itself with a deadline one refresh period after the previous one. It
+// never stops watching: presents slowed down by a busy machine at start-up must not leave the
+// game unpaced (and running at two or three times its speed) once the machine calms down.
 #pragma once
 
 #include <array>
@@ -14,20 +16,24 @@ namespace tamsor::sdl {
 
 class FramePacer {
  public:
-  // How many presents are timed before deciding.
+  // How many presents make one window of the decision.
   static constexpr int kSamples = 30;
 
   // `ticksPerSecond` is the counter's frequency; `refreshHz` the display's rate, where 0 (the
   // display does not say) counts as 60 Hz.
   FramePacer(std::uint64_t ticksPerSecond, int refreshHz);
 
-  // The time one present took, while still deciding. A present that takes less than half
-  // a refresh period cannot have waited for the blank; if the median of the samples is
-  // that short the pacer paces from then on.
+  // The time one present took. A present that takes less than half a refresh period cannot
+  // have waited for the blank; at the end of every window of samples the median decides
+  // whether the pacer paces until the next window ends.
   void RecordPresent(std::uint64_t ticks);
-  bool Deciding() const { return samples_ < kSamples; }
-  bool SelfPaced() const { return selfPaced_; }
-  void ForceSelfPaced() { selfPaced_ = true; samples_ = kSamples; }
+  // True until the first window is full.
+  bool Deciding() const { return !decided_; }
+  bool SelfPaced() const { return selfPaced_ || forced_; }
+  void ForceSelfPaced() {
+    forced_ = true;
+    decided_ = true;
+  }
 
   // The moment the next present is due, given the counter now; each call moves the
   // deadline one period on. A present more than a period late starts a new timeline at
@@ -42,7 +48,9 @@ class FramePacer {
   std::uint64_t period_;
   std::array<std::uint64_t, kSamples> durations_{};
   int samples_ = 0;
+  bool decided_ = false;
   bool selfPaced_ = false;
+  bool forced_ = false;
   std::uint64_t deadline_ = 0;
   bool haveDeadline_ = false;
 };
