@@ -9,6 +9,8 @@ build="$(cd "$1" && pwd -P)"
 game="$build/tamsor"
 shots="$build/window_smoke"
 title="Tamsor Game 2004"
+# System libraries under the game (D-Bus, the GL driver) leak at exit; ignore those alone.
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$(cd "$2" && pwd -P)/tests/lsan.supp:print_suppressions=0}"
 
 fail() {
   echo "window_smoke: FAIL: $*" >&2
