@@ -101,7 +101,8 @@ Canvas GameFrame(const Canvas& bare, const Fonts& fonts) {
   logo.outline = 0;
   DrawText(c, "Tamsor Game 2004", 533, 25, logo, Align::Center);
   DrawPieceEmblem(c, 690, 575, 14, pal::kGoldLight, pal::kGold);
-  DrawText(c, "108 pieces", 745, 580, CreamText(fonts.bold, 12), Align::Center);
+  // The game draws no counters: the plate names the puzzle, not how many pieces are left.
+  DrawText(c, "12 x 9 puzzle", 745, 580, CreamText(fonts.bold, 12), Align::Center);
   return c;
 }
 
