@@ -102,7 +102,7 @@ Canvas GameFrame(const Canvas& bare, const Fonts& fonts) {
   DrawText(c, "Tamsor Game 2004", 533, 25, logo, Align::Center);
   DrawPieceEmblem(c, 690, 575, 14, pal::kGoldLight, pal::kGold);
   // The game draws no counters: the plate names the puzzle, not how many pieces are left.
-  DrawText(c, "12 x 9 puzzle", 745, 580, CreamText(fonts.bold, 12), Align::Center);
+  DrawText(c, "12 x 9", 745, 580, CreamText(fonts.bold, 13), Align::Center);
   return c;
 }
 
