@@ -5,13 +5,17 @@
 // draws nothing for a pattern out of range or an item that is not prepared for drawing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "media/surface.h"
 
 namespace tamsor::media {
+
+struct TurnMap;  // a turned draw worked out once, pixel by pixel (image.cpp)
 
 struct ImageItem {
   // The picture, 0x00RRGGBB pixels, row by row.
@@ -28,6 +32,8 @@ struct ImageItem {
   std::uint32_t transparentColor = 0;  // 0x00RRGGBB
 
   // Set when the display prepares the list for drawing; until then draws do nothing.
+  // Preparing through the list also finds the spans each pattern row copies (below): an item
+  // whose pixels change in place after that must be prepared again.
   bool prepared = false;
 
   int PatternWidth() const { return patternWidth != 0 ? patternWidth : width; }
@@ -43,6 +49,42 @@ struct ImageItem {
   // Zero or negative width or height, or a centre that is not a finite number, draws nothing.
   void DrawImageRotated(Surface& dest, int x, int y, int width, int height, int pattern,
                         double centerX, double centerY, int angle) const;
+
+ private:
+  friend class ImageList;
+
+  // The drawn spans of every pattern row, found when the list prepares its items, so that a
+  // copy is a few memcpy calls a row. They hold only while the item keeps the settings and
+  // the pixel buffer they were found for; otherwise a copy checks every pixel.
+  struct CopySpans {
+    bool found = false;
+    const std::uint32_t* pixelsAt = nullptr;
+    std::size_t pixelCount = 0;
+    int width = 0;
+    int height = 0;
+    std::int32_t patternWidth = 0;
+    std::int32_t patternHeight = 0;
+    std::int32_t skipWidth = 0;
+    std::int32_t skipHeight = 0;
+    bool transparent = false;
+    std::uint32_t transparentColor = 0;
+    // Keyed items only: row (pattern * pattern height + y) has the spans
+    // [rowFirst[row], rowFirst[row + 1]) of `spans`, each a begin and an end column of the
+    // pattern. Unkeyed items copy whole rows.
+    std::vector<std::uint32_t> rowFirst;
+    std::vector<std::uint32_t> spans;
+  };
+  void FindCopySpans();
+  bool SpansHold() const;
+
+  CopySpans copySpans_;
+
+  // The turned draws' pixel maps, one for each angle and size drawn lately (the rocking tray
+  // pieces use ten; unturned they are plain copies): drawing a turn again looks its pixels up. They depend on the settings
+  // and sizes only, never on the pixels. Filled while drawing, so drawing one item from two
+  // threads at once is not safe (the game draws from one).
+  static constexpr std::size_t kTurnMaps = 16;
+  mutable std::vector<std::shared_ptr<const TurnMap>> turnMaps_;
 };
 
 class ImageList {
