@@ -1,0 +1,139 @@
+// main.cpp: tamsor-soak: the long soak. Runs N frames (a million by default) of seeded random
+// input through the real game from ./data, checks the invariants after every frame, counts
+// every heap allocation a frame makes (none, beyond a few frames per program that fill a
+// drawing cache) and compares the heap and the
+// resident size after warm-up with those at the end.
+//
+//   tamsor-soak [FRAMES [SEED]]            the run; exit status 0, or 1 on a broken rule
+//   tamsor-soak --script FROM TO SEED      re-runs SEED up to frame TO and prints the input of
+//                                          the form that started at frame FROM as a
+//                                          tamsor-sim script (FROM and TO come from a failure)
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <new>
+#include <string>
+
+#include "soak.h"
+
+namespace {
+
+// Every operator new in the process is counted, the standard library's included.
+std::atomic<std::uint64_t> allocationCount{0};
+
+std::uint64_t Allocations() { return allocationCount.load(std::memory_order_relaxed); }
+
+bool ParseCount(const char* text, std::uint64_t& out) {
+  char* end = nullptr;
+  const unsigned long long v = std::strtoull(text, &end, 10);
+  if (end == text || *end != '\0' || text[0] == '-') return false;
+  out = v;
+  return true;
+}
+
+int Usage() {
+  std::cerr << "usage: tamsor-soak [FRAMES [SEED]]\n"
+               "       tamsor-soak --script FROM TO SEED\n";
+  return 2;
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  allocationCount.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+int main(int argc, char** argv) {
+  tamsor::soak::SoakOptions options;
+  options.allocations = Allocations;
+  if (argc >= 2 && std::string(argv[1]) == "--script") {
+    std::uint64_t from = 0;
+    if (argc != 5 || !ParseCount(argv[2], from) || !ParseCount(argv[3], options.scriptTo) ||
+        !ParseCount(argv[4], options.seed) || from == 0 || options.scriptTo < from)
+      return Usage();
+    options.frames = options.scriptTo;
+    options.scriptFrom = from;
+    options.script = &std::cout;
+    options.allocations = nullptr;
+    const tamsor::soak::SoakResult r = tamsor::soak::RunSoak(options);
+    std::cout.flush();
+    if (!r.ok) std::cerr << r.failure << '\n';
+    return 0;
+  }
+  // tamsor-soak FRAMES SEED WIDTH HEIGHT: the same on a smaller back surface.
+  if (argc == 5) {
+    options.surfaceWidth = std::atoi(argv[3]);
+    options.surfaceHeight = std::atoi(argv[4]);
+    if (options.surfaceWidth < 1 || options.surfaceHeight < 1) return Usage();
+    argc = 3;
+  }
+  if (argc > 3 || (argc >= 2 && !ParseCount(argv[1], options.frames)) ||
+      (argc == 3 && !ParseCount(argv[2], options.seed)))
+    return Usage();
+  options.warmUpFrames = std::min<std::uint64_t>(options.warmUpFrames, options.frames / 10);
+
+  const auto start = std::chrono::steady_clock::now();
+  const tamsor::soak::SoakResult r = tamsor::soak::RunSoak(options);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const tamsor::soak::SoakStats& s = r.stats;
+  std::printf("frames %llu in %.1f s (%.0f frames/s), seed %llu\n",
+              static_cast<unsigned long long>(s.frames), seconds, s.frames / seconds,
+              static_cast<unsigned long long>(options.seed));
+  std::printf("frames on screen: menu %llu, game %llu, about %llu, intro %llu\n",
+              static_cast<unsigned long long>(s.framesOnScreen[1]),
+              static_cast<unsigned long long>(s.framesOnScreen[2]),
+              static_cast<unsigned long long>(s.framesOnScreen[3]),
+              static_cast<unsigned long long>(s.framesOnScreen[4] + s.framesOnScreen[5] +
+                                              s.framesOnScreen[6] + s.framesOnScreen[7]));
+  std::printf(
+      "programs %llu, games %llu, whole games %llu, pick-ups %llu, placements %llu (aided %llu), "
+      "returns to the tray %llu, toolbar clicks %llu, back to the menu %llu, about %llu\n",
+      static_cast<unsigned long long>(s.forms), static_cast<unsigned long long>(s.games),
+      static_cast<unsigned long long>(s.wholeGames), static_cast<unsigned long long>(s.pickUps),
+      static_cast<unsigned long long>(s.placements),
+      static_cast<unsigned long long>(s.aidPlacements), static_cast<unsigned long long>(s.returns),
+      static_cast<unsigned long long>(s.toolbarClicks),
+      static_cast<unsigned long long>(s.menuReturns),
+      static_cast<unsigned long long>(s.aboutVisits));
+  if (!r.ok) {
+    std::printf("FAILED at %s\n", r.failure.c_str());
+    std::printf("input of that form as a tamsor-sim script: tamsor-soak --script %llu %llu %llu\n",
+                static_cast<unsigned long long>(r.formFirstFrame),
+                static_cast<unsigned long long>(r.failedFrame),
+                static_cast<unsigned long long>(options.seed));
+    return 1;
+  }
+  std::printf("heap in use: %zu bytes after warm-up (frame %llu), %zu at the end\n",
+              r.heapAfterWarmUp, static_cast<unsigned long long>(options.warmUpFrames),
+              r.heapAtEnd);
+  std::printf("resident: %zu KiB after warm-up, %zu KiB at the end\n", r.residentAfterWarmUp / 1024,
+              r.residentAtEnd / 1024);
+  std::printf("allocations in frames: %llu, in %llu frames\n",
+              static_cast<unsigned long long>(r.frameAllocations),
+              static_cast<unsigned long long>(r.allocatingFrames));
+  // The heap must come back to where it was: the frames allocate nothing and every form that
+  // replaces an exited one holds the same lists and surface. The slack is for drawing caches,
+  // which one form may have filled and another not yet.
+  const long long heapGrowth =
+      static_cast<long long>(r.heapAtEnd) - static_cast<long long>(r.heapAfterWarmUp);
+  const long long residentGrowth =
+      static_cast<long long>(r.residentAtEnd) - static_cast<long long>(r.residentAfterWarmUp);
+  // AddressSanitizer keeps freed memory in quarantine, so there only the heap counts.
+  const bool residentCounts = !tamsor::soak::UnderAddressSanitizer();
+  if (heapGrowth > 1024 * 1024 || (residentCounts && residentGrowth > 8 * 1024 * 1024)) {
+    std::printf("FAILED: memory grew by %lld heap bytes, %lld resident bytes\n", heapGrowth,
+                residentGrowth);
+    return 1;
+  }
+  return 0;
+}
