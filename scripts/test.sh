@@ -10,3 +10,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 cd "$build"
 ctest --output-on-failure -j"$(nproc)" --timeout 900
+
+# Fuzzing: the image-list reader, its PNG pictures and the simulator's script reader, each for
+# 30 seconds under libFuzzer with clang's sanitizers (built in build/fuzz). A crash fails.
+"$root/fuzz/run.sh" 30
