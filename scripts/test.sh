@@ -8,9 +8,10 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMSOR_SANITIZE
 cmake --build "$build" -j"$(nproc)"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+# Fuzzing first: the image-list reader, its PNG pictures and the simulator's script reader,
+# each for 30 seconds under libFuzzer with clang's sanitizers (built in build/fuzz). A crash
+# fails. The test summary then closes the output.
+"$root/fuzz/run.sh" 30
+
 cd "$build"
 ctest --output-on-failure -j"$(nproc)" --timeout 900
-
-# Fuzzing: the image-list reader, its PNG pictures and the simulator's script reader, each for
-# 30 seconds under libFuzzer with clang's sanitizers (built in build/fuzz). A crash fails.
-"$root/fuzz/run.sh" 30

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "game_fixture.h"
+#include "media/dxg.h"
 #include "media/game_error.h"
 
 namespace tamsor::testing {
@@ -305,6 +306,50 @@ TEST(StartUp, MissingLayoutFileStopsStartUp) {
   EXPECT_NE(message.find((dir / "data" / "layout.dxg").string()), std::string::npos) << message;
   EXPECT_FALSE(form.Timer1Enabled());
   EXPECT_EQ(form.State().screen, 0);
+}
+
+}  // namespace
+}  // namespace tamsor::testing
+
+namespace tamsor::testing {
+namespace {
+
+// A layout file that lacks an item the intro draws: every frame fails at that draw with the
+// list-index error and the next frame runs all the same; nothing crashes.
+TEST(StartUp, ShortLayoutFileFailsFramesNotTheGame) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("tamsor-short-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir / "data");
+  media::ImageList layout;
+  media::LoadImageList(layout, "./data/layout.dxg");
+  std::vector<media::ImageItem> items = layout.Items();
+  items.resize(30);  // items 0..29: the intro's plate (30) is missing
+  media::WriteDxgFile((dir / "data" / "layout.dxg").string(), items);
+  for (const char* name : {"puzzle0.dxg", "puzzle1.dxg", "Particles.dxg"}) {
+    std::filesystem::copy_file(std::filesystem::path("data") / name, dir / "data" / name);
+  }
+  const std::filesystem::path old = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  headless::HeadlessDisplay display;
+  headless::RecordingSoundBank sound;
+  headless::ScriptedInput input;
+  headless::FixedClock clock;
+  TForm1 form(Platform{display, sound, input, clock});
+  form.FormCreate();
+  std::filesystem::current_path(old);
+  std::filesystem::remove_all(dir);
+  display.Start();
+  for (int frame = 1; frame <= 3; ++frame) {
+    try {
+      form.Timer1Timer();
+      ADD_FAILURE() << "frame " << frame << " did not fail";
+    } catch (const media::GameError& e) {
+      EXPECT_STREQ(e.what(), "List index out of bounds (30)");
+    }
+    // The frame ended at the failing draw: its first step was done, the rest skipped.
+    EXPECT_EQ(form.State().introAlpha, -20 + 6 * frame);
+    EXPECT_EQ(form.State().framesSinceClick, 0);
+  }
 }
 
 }  // namespace
