@@ -345,10 +345,11 @@ int PeakOfPlaying(int sound, bool muted, const std::string& file) {
 }
 
 TEST(SoundBankDisk, PlayedSoundsReachTheOutputAndMutedOnesDoNot) {
-  // Sound 5 peaks 3 dB below full scale, 23197; resampling may overshoot it a little.
+  // Sound 5 peaks 3 dB below full scale, 23197, and the mix runs at three quarters of full
+  // volume: about 17400; resampling may overshoot it a little.
   const int heard = PeakOfPlaying(5, false, "sound_test_heard.raw");
-  EXPECT_GT(heard, 20000);
-  EXPECT_LT(heard, 26000);
+  EXPECT_GT(heard, 15000);
+  EXPECT_LT(heard, 19500);
   EXPECT_EQ(PeakOfPlaying(5, true, "sound_test_muted.raw"), 0);
 }
 

@@ -13,6 +13,11 @@
 namespace tamsor::sdl {
 
 namespace {
+
+// The mixer adds voices without limiting: the shutter, the music, a pick-up and a click
+// together pass full scale. The whole mix runs a quarter below full (about -2.5 dB), which
+// keeps such moments clean.
+constexpr int kMixVolume = MIX_MAX_VOLUME * 3 / 4;
 constexpr int kSounds = 9;
 constexpr int kGrowBy = 8;  // channels added at a time once every voice is busy
 }  // namespace
@@ -80,7 +85,7 @@ SdlSoundBank::SdlSoundBank(const EmbeddedSound (&sounds)[9]) : impl_(std::make_u
   }
   m.open = true;
   // The mixer's settings outlive a close: set each one this bank depends on.
-  Mix_MasterVolume(MIX_MAX_VOLUME);
+  Mix_MasterVolume(kMixVolume);
 
   int loopedCount = 0;
   for (int i = 0; i < kSounds; ++i) {
@@ -149,7 +154,7 @@ void SdlSoundBank::StopSound(int index) {
 void SdlSoundBank::SetMuted(bool muted) {
   // The master volume scales every channel; the voices go on playing underneath, so the
   // music is where it would have been when the window comes back to the front.
-  if (impl_->open) Mix_MasterVolume(muted ? 0 : MIX_MAX_VOLUME);
+  if (impl_->open) Mix_MasterVolume(muted ? 0 : kMixVolume);
 }
 
 bool SdlSoundBank::Ready() const {
