@@ -19,7 +19,7 @@
 #include "art.h"
 #include "jigsaw.h"
 #include "picture_load.h"
-#include "png_io.h"
+#include "media/png_file.h"
 #include "media/dxg.h"
 #include "media/game_error.h"
 #include "media/image.h"
@@ -245,7 +245,7 @@ class ArtMakePuzzle : public ::testing::Test {
     std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) px[static_cast<std::size_t>(y) * w + x] = color(x, y);
-    tamsor::art::WritePng(Path(name), w, h, px);
+    tamsor::media::WritePngFile(Path(name), w, h, px);
     return Path(name);
   }
 

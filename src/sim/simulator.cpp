@@ -1,8 +1,6 @@
 // simulator.cpp: running a script against the real form, frame by frame.
 #include "sim/simulator.h"
 
-#include <png.h>
-
 #include <cmath>
 #include <cstdio>
 #include <istream>
@@ -10,6 +8,7 @@
 #include <sstream>
 
 #include "media/game_error.h"
+#include "media/png_file.h"
 #include "sim/script.h"
 
 namespace tamsor::sim {
@@ -80,23 +79,7 @@ std::string ParticlesJson(const GameState& s) {
 }
 
 void WriteSurfacePng(const media::Surface& surface, const std::string& path) {
-  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(surface.width) * surface.height * 3);
-  for (std::size_t i = 0; i < surface.pixels.size(); ++i) {
-    const std::uint32_t p = surface.pixels[i];
-    rgb[3 * i] = static_cast<std::uint8_t>(p >> 16);
-    rgb[3 * i + 1] = static_cast<std::uint8_t>(p >> 8);
-    rgb[3 * i + 2] = static_cast<std::uint8_t>(p);
-  }
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(surface.width);
-  image.height = static_cast<png_uint_32>(surface.height);
-  image.format = PNG_FORMAT_RGB;
-  if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) {
-    const std::string reason = image.message;
-    png_image_free(&image);
-    throw media::GameError("Cannot write \"" + path + "\": " + reason);
-  }
+  media::WritePngFile(path, surface.width, surface.height, surface.pixels);
 }
 
 Simulator::Simulator(std::ostream& out, std::ostream& err) : out_(out), err_(err) {

@@ -8,7 +8,7 @@
 
 #include "dmath.h"
 #include "jigsaw.h"
-#include "png_io.h"
+#include "media/png_file.h"
 #include "text.h"
 
 namespace tamsor::art {
@@ -128,7 +128,7 @@ void Sheet(const std::string& path, const ItemList& items, const Fonts& fonts, i
     }
     DrawText(c, text, cell.x, cell.y + it.PatternHeight() + 14, label);
   }
-  WritePng(path, c.Width(), c.Height(), c.Pixels());
+  media::WritePngFile(path, c.Width(), c.Height(), c.Pixels());
 }
 
 // ---- screens ----
@@ -215,7 +215,7 @@ void WriteReview(const std::string& dir, const ArtSet& art) {
   Sheet((d / "puzzle0-sheet.png").string(), art.puzzle0, *fonts, 1200);
   Sheet((d / "puzzle1-sheet.png").string(), art.puzzle1, *fonts, 1200);
   Sheet((d / "particles-sheet.png").string(), art.particles, *fonts, 400);
-  auto save = [&](const char* name, const Canvas& c) { WritePng((d / name).string(), c.Width(), c.Height(), c.Pixels()); };
+  auto save = [&](const char* name, const Canvas& c) { media::WritePngFile((d / name).string(), c.Width(), c.Height(), c.Pixels()); };
   save("screen-intro.png", Intro(art, 0, 200));
   save("screen-intro2.png", Intro(art, 1, 255));
   save("screen-menu.png", Menu(art, 2));

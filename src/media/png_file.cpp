@@ -1,5 +1,5 @@
-// png_io.cpp: PNG output through libpng.
-#include "png_io.h"
+// png_file.cpp: PNG output through libpng.
+#include "media/png_file.h"
 
 #include <png.h>
 
@@ -9,20 +9,20 @@
 
 #include "media/game_error.h"
 
-namespace tamsor::art {
+namespace tamsor::media {
 
-void WritePng(const std::string& path, int width, int height, const std::vector<std::uint32_t>& pixels) {
+void WritePngFile(const std::string& path, int width, int height, const std::vector<std::uint32_t>& pixels) {
   if (width <= 0 || height <= 0 || pixels.size() != static_cast<std::size_t>(width) * height)
-    throw media::GameError("Cannot write \"" + path + "\": the picture has no pixels");
+    throw GameError("Cannot write \"" + path + "\": the picture has no pixels");
   std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) throw media::GameError("Cannot write \"" + path + "\": " + std::strerror(errno));
+  if (!f) throw GameError("Cannot write \"" + path + "\": " + std::strerror(errno));
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   std::vector<png_byte> row(static_cast<std::size_t>(width) * 3);
   if (!png || !info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     std::fclose(f);
-    throw media::GameError("Cannot write \"" + path + "\": the PNG encoder failed");
+    throw GameError("Cannot write \"" + path + "\": the PNG encoder failed");
   }
   png_init_io(png, f);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
@@ -39,7 +39,7 @@ void WritePng(const std::string& path, int width, int height, const std::vector<
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  if (std::fclose(f) != 0) throw media::GameError("Cannot write \"" + path + "\": " + std::strerror(errno));
+  if (std::fclose(f) != 0) throw GameError("Cannot write \"" + path + "\": " + std::strerror(errno));
 }
 
-}  // namespace tamsor::art
+}  // namespace tamsor::media
