@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "media/sdl/sdl_app.h"
+#include "media/sdl/sdl_data.h"
 #include "media/sdl/sdl_display.h"
 #include "media/sdl/sdl_errors.h"
 #include "media/sdl/sdl_input.h"
@@ -31,7 +32,8 @@ int RunGame() {
   sdl::SdlSoundBank sound;
   sdl::SdlDisplay display(window.get());
   sdl::SteadyClock clock;
-  TForm1 form(Platform{display, sound, input, clock});
+  const media::DataSearch data = sdl::GameDataSearch();
+  TForm1 form(Platform{display, sound, input, clock, &data});
 
   try {
     form.FormCreate();

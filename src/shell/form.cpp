@@ -7,7 +7,8 @@ TForm1::TForm1(const Platform& platform)
     : DXDraw1(platform.display),
       DXInput1(platform.input),
       DXWaveList1(platform.sound),
-      clock_(platform.clock) {
+      clock_(platform.clock),
+      data_(platform.data != nullptr ? *platform.data : workingData_) {
   // The lists belong to the display: it prepares them for drawing when it starts.
   DXDraw1.Attach(&DXImageList1);
   DXDraw1.Attach(&DXImageParticles);
@@ -17,10 +18,10 @@ TForm1::TForm1(const Platform& platform)
 
 void TForm1::FormCreate() {
   // A list that cannot be loaded ends start-up here: the timer stays off and no frame runs.
-  media::LoadImageList(DXImageList1, "./data/layout.dxg");
-  media::LoadImageList(DXPuzzle0, "./data/puzzle0.dxg");
-  media::LoadImageList(DXPuzzle1, "./data/puzzle1.dxg");
-  media::LoadImageList(DXImageParticles, "./data/Particles.dxg");
+  media::LoadImageList(DXImageList1, data_.Path("layout.dxg"));
+  media::LoadImageList(DXPuzzle0, data_.Path("puzzle0.dxg"));
+  media::LoadImageList(DXPuzzle1, data_.Path("puzzle1.dxg"));
+  media::LoadImageList(DXImageParticles, data_.Path("Particles.dxg"));
   GameState& s = state_;
   s.mouseDown = false;
   timer1Enabled_ = true;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "media/data_files.h"
 #include "media/display.h"
 #include "media/image.h"
 #include "media/input.h"
@@ -18,6 +19,8 @@ struct Platform {
   media::SoundBank& sound;
   media::Input& input;
   media::Clock& clock;
+  // Where the image lists are found; ./data of the working directory when not given.
+  const media::DataFiles* data = nullptr;
 };
 
 class TForm1 {
@@ -26,8 +29,9 @@ class TForm1 {
   TForm1(const TForm1&) = delete;
   TForm1& operator=(const TForm1&) = delete;
 
-  // Loads the four image lists from ./data and sets the starting state. Throws GameError
-  // when a list cannot be loaded; the timer then stays off and no frame ever runs.
+  // Loads the four image lists (where the platform's data files say) and sets the starting
+  // state. Throws GameError when a list cannot be loaded; the timer then stays off and no
+  // frame ever runs.
   void FormCreate();
   // One frame. Throws GameError when a step fails; that frame ends there.
   void Timer1Timer();
@@ -84,6 +88,8 @@ class TForm1 {
 
   GameState state_;
   media::Clock& clock_;
+  const media::WorkingDataFolder workingData_;
+  const media::DataFiles& data_;
   bool timer1Enabled_ = false;
   bool closed_ = false;
 };
