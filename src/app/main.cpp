@@ -42,9 +42,17 @@ int RunGame() {
     errors.Report(e.what());
   }
 
-  sdl::GameLoop loop(form, window.get(), display, sound, errors);
+  sdl::GameLoop loop(form, window.get(), display, input, sound, errors);
   loop.ShowWindow();
   return loop.Run();
+}
+
+// The box for a failure outside the game's frames; stderr has the text already, and says why
+// when no box can be shown.
+void ApplicationErrorBox(const std::string& message) {
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Application Error", message.c_str(), nullptr) != 0) {
+    std::cerr << "No error box could be shown: " << SDL_GetError() << std::endl;
+  }
 }
 
 }  // namespace
@@ -55,7 +63,7 @@ int main(int, char**) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     const std::string message = std::string("SDL cannot be initialized: ") + SDL_GetError();
     std::cerr << message << std::endl;
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Application Error", message.c_str(), nullptr);
+    ApplicationErrorBox(message);
     return 1;
   }
   int status = 0;
@@ -63,7 +71,7 @@ int main(int, char**) {
     status = RunGame();
   } catch (const std::exception& e) {
     std::cerr << e.what() << std::endl;
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Application Error", e.what(), nullptr);
+    ApplicationErrorBox(e.what());
     status = 1;
   }
   SDL_Quit();

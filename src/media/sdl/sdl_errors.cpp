@@ -31,8 +31,11 @@ void ErrorBoxes::ShowError(const std::string& boxText) {
   err_ << boxText << std::endl;
   if (records_.size() >= kMaxRecords) return;
   records_.push_back(Record{boxText, 1});
-  // When no box can be shown (no display, no dialog helper) stderr has had the text already.
-  if (showBox_) showBox_(boxText);
+  // When no box can be shown (no display, no fonts, no dialog helper) stderr has had the
+  // text already; it also says why, so a player on a broken desktop learns both.
+  if (!showBox_) return;
+  const std::string failure = showBox_(boxText);
+  if (!failure.empty()) err_ << "No error box could be shown: " << failure << std::endl;
 }
 
 void ErrorBoxes::Report(const std::string& message) { ShowError(media::BoxText(message)); }
@@ -48,7 +51,11 @@ ErrorBoxes::ShowBox SdlMessageBox(SDL_Window* window) {
   return [window](const std::string& boxText) {
     SDL_Window* parent = nullptr;
     if (window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN) != 0) parent = window;
-    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kTitle, boxText.c_str(), parent);
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kTitle, boxText.c_str(), parent) == 0) {
+      return std::string();
+    }
+    const std::string reason = SDL_GetError();
+    return reason.empty() ? std::string("unknown reason") : reason;
   };
 }
 

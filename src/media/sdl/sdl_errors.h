@@ -20,9 +20,9 @@ namespace tamsor::sdl {
 
 class ErrorBoxes : public media::ErrorReporter {
  public:
-  // Shows one box with the given text; returns what SDL_ShowSimpleMessageBox returns
-  // (-1 when no box could be shown).
-  using ShowBox = std::function<int(const std::string& boxText)>;
+  // Shows one box with the given text; returns "" once it was shown and dismissed, else the
+  // reason no box could be shown.
+  using ShowBox = std::function<std::string(const std::string& boxText)>;
 
   static constexpr std::uint64_t kRepeatReport = 600;
   // Distinct texts remembered; beyond that a new text is still printed but no longer
