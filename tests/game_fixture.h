@@ -37,8 +37,8 @@ class GameFixture : public ::testing::Test {
     return all;
   }
   void Move(int x, int y) { input.MoveTo(x, y); }
-  void Press() { form.DXDraw1MouseDown(); }
-  void Release() { form.DXDraw1MouseUp(); }
+  void Press() { input.Press(); }
+  void Release() { input.Release(); }
 
   // Puts the game straight into a new game with the menu's current choice (the shutter's
   // midpoint does the same).

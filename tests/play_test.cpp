@@ -250,6 +250,35 @@ TEST_F(Play, ReleaseAndPressBetweenFramesKeepOneHeldPiece) {
   EXPECT_EQ(S().pieces[second].state, 2);
 }
 
+// A click quicker than a frame: the piece is picked up in that frame and, with the button up
+// by the next, goes back to its slot with its sound.
+TEST_F(Play, QuickClickOnATrayPiecePicksItUpAndSendsItBack) {
+  const int i = PieceInSlot(1);
+  const auto [x, y] = TrayCentre(i);
+  Move(x, y);
+  Press();
+  Release();
+  EXPECT_EQ(Frame(), std::vector<std::string>{"play 4"});
+  EXPECT_EQ(S().pieces[i].state, 2);
+  EXPECT_TRUE(S().holding);
+  EXPECT_EQ(Frame(), std::vector<std::string>{"play 6"});
+  EXPECT_EQ(S().pieces[i].state, 1);
+  EXPECT_FALSE(S().holding);
+  EXPECT_FALSE(S().mouseDown);
+}
+
+TEST_F(Play, QuickClickOnAToolbarButtonFlipsItOnce) {
+  Frames(6);
+  Move(110, 20);  // button 3, the hint
+  const bool hint = S().showHint;
+  Press();
+  Release();
+  EXPECT_EQ(Frame(), std::vector<std::string>{"play 1"});
+  EXPECT_NE(S().showHint, hint);
+  EXPECT_TRUE(Frames(12).empty());
+  EXPECT_NE(S().showHint, hint);
+}
+
 TEST_F(Play, NothingIsPickedUpUnderAnArrowOrWhileTheThumbIsDragged) {
   // Slot 0 stands at screen y 80; with the up arrow hovered nothing qualifies.
   input.HoldUp(true);

@@ -39,13 +39,13 @@ class SdlPlatformTest : public ::testing::Test {
         window(windowHolder.get()),
         errors([this](const std::string& text) {
           boxes.push_back(text);
-          return 0;
+          return std::string();
         },
                err),
         input(window),
         display(window),
         form(Platform{display, sound, input, clock}),
-        loop(form, window, display, sound, errors) {
+        loop(form, window, display, input, sound, errors) {
     display.Attach(&list);
   }
   ~SdlPlatformTest() override { SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT); }
@@ -201,31 +201,42 @@ TEST_F(SdlPlatformTest, RestoreMakesTheSurfaceBlackAndPreparesTheListsAgain) {
   }
 }
 
-TEST_F(SdlPlatformTest, MouseButtonsSetAndClearTheFormsButtonState) {
-  struct Step {
-    Uint32 type;
-    Uint8 button;
-    bool mouseDown;  // afterwards
+TEST_F(SdlPlatformTest, GameButtonsAreGatheredInOrderForTheNextFrame) {
+  struct Case {
+    std::vector<std::pair<Uint32, Uint8>> events;
+    bool releaseBeforePress, press, releaseAfterPress;
   };
-  const Step steps[] = {
-      {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, true},    {SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, false},
-      {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, true},   {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_X1, true},
-      {SDL_MOUSEBUTTONUP, SDL_BUTTON_X1, true},        {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, true},
-      {SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, false},    {SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE, false},
-      {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_X2, false},
+  constexpr Uint32 kDown = SDL_MOUSEBUTTONDOWN;
+  constexpr Uint32 kUp = SDL_MOUSEBUTTONUP;
+  const Case cases[] = {
+      {{}, false, false, false},
+      {{{kDown, SDL_BUTTON_LEFT}}, false, true, false},
+      {{{kUp, SDL_BUTTON_LEFT}}, true, false, false},
+      {{{kDown, SDL_BUTTON_LEFT}, {kUp, SDL_BUTTON_LEFT}}, false, true, true},
+      {{{kUp, SDL_BUTTON_LEFT}, {kDown, SDL_BUTTON_LEFT}}, true, true, false},
+      {{{kDown, SDL_BUTTON_RIGHT}, {kUp, SDL_BUTTON_MIDDLE}, {kDown, SDL_BUTTON_LEFT}}, false, true, false},
+      // The side buttons are not the game's.
+      {{{kDown, SDL_BUTTON_X1}, {kUp, SDL_BUTTON_X2}}, false, false, false},
   };
   StartDisplay();
-  for (const Step& step : steps) {
-    form.State().holding = true;
-    SDL_Event e{};
-    e.type = step.type;
-    e.button.button = step.button;
-    EXPECT_TRUE(loop.HandleEvent(e));
-    EXPECT_EQ(form.State().mouseDown, step.mouseDown) << int(step.button);
-    // Every release of a game button also lets go of a held piece.
-    const bool released = step.type == SDL_MOUSEBUTTONUP && step.button != SDL_BUTTON_X1;
-    EXPECT_EQ(form.State().holding, !released) << int(step.button);
+  for (const Case& c : cases) {
+    input.TakeFrameInput();
+    for (const auto& [type, button] : c.events) {
+      SDL_Event e{};
+      e.type = type;
+      e.button.button = button;
+      EXPECT_TRUE(loop.HandleEvent(e));
+    }
+    // Between frames the game itself is untouched.
+    EXPECT_FALSE(form.State().mouseDown);
+    const media::FrameInput in = input.TakeFrameInput();
+    EXPECT_EQ(in.releaseBeforePress, c.releaseBeforePress) << c.events.size();
+    EXPECT_EQ(in.press, c.press) << c.events.size();
+    EXPECT_EQ(in.releaseAfterPress, c.releaseAfterPress) << c.events.size();
   }
+  // Taken once: the next frame's record starts without edges.
+  const media::FrameInput after = input.TakeFrameInput();
+  EXPECT_FALSE(after.press || after.releaseBeforePress || after.releaseAfterPress);
 }
 
 TEST_F(SdlPlatformTest, QuitAndTheWindowsCloseEndTheLoop) {
@@ -275,11 +286,11 @@ TEST(SdlDisplayWithoutWindow, DoesNotStartAndPresentsNothing) {
   EXPECT_EQ(display.BackSurface().width, 800);
 
   SdlInput input(nullptr);
-  int x = 0, y = 0;
-  EXPECT_FALSE(input.CursorPos(x, y));
-  input.UpdateInput();
-  EXPECT_FALSE(input.ScrollUp());
-  EXPECT_FALSE(input.ScrollDown());
+  const media::FrameInput in = input.TakeFrameInput();
+  EXPECT_FALSE(in.cursorKnown);
+  EXPECT_FALSE(in.focused);
+  EXPECT_FALSE(in.scrollUp);
+  EXPECT_FALSE(in.scrollDown);
 }
 
 TEST(SdlScrollKeys, LevelsFromTheKeyboardState) {
@@ -384,7 +395,8 @@ TEST(SdlErrorBoxes, EachTextIsBoxedOnceAndRepeatsAreCountedQuietly) {
   ErrorBoxes errors(
       [&](const std::string& text) {
         boxes.push_back(text);
-        return -1;  // no box could be shown: the text is still on stderr, and not retried
+        // No box could be shown: the text is still on stderr with the reason, and not retried.
+        return std::string("Couldn't load font");
       },
       err);
   for (int i = 0; i < 1201; ++i) errors.Report("List index out of bounds (26)");
@@ -397,16 +409,19 @@ TEST(SdlErrorBoxes, EachTextIsBoxedOnceAndRepeatsAreCountedQuietly) {
   EXPECT_EQ(errors.Count("List index out of bounds (26)"), 1201u);
   EXPECT_EQ(err.str(),
             "List index out of bounds (26)\n"
+            "No error box could be shown: Couldn't load font\n"
             "List index out of bounds (26) [repeated 600 times]\n"
             "List index out of bounds (26) [repeated 1200 times]\n"
             "Cannot open file \"/x/data/layout.dxg\". No such file or directory.\n"
-            "Done.\n");
+            "No error box could be shown: Couldn't load font\n"
+            "Done.\n"
+            "No error box could be shown: Couldn't load font\n");
 }
 
 TEST(SdlErrorBoxes, TheRecordOfTextsIsBounded) {
   int shown = 0;
   std::ostringstream err;
-  ErrorBoxes errors([&](const std::string&) { return ++shown, 0; }, err);
+  ErrorBoxes errors([&](const std::string&) { return ++shown, std::string(); }, err);
   const int n = static_cast<int>(ErrorBoxes::kMaxRecords) + 50;
   for (int i = 0; i < n; ++i) errors.Report("List index out of bounds (" + std::to_string(i) + ")");
   EXPECT_EQ(shown, static_cast<int>(ErrorBoxes::kMaxRecords));

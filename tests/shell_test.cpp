@@ -23,17 +23,51 @@ TEST_F(Shell, FirstFrameRunsTheIntroAndCountsTheFrame) {
   EXPECT_EQ(display.PresentCount(), 1);
 }
 
-TEST_F(Shell, MouseHandlersOnlyRecordTheButton) {
+// The buttons reach the game only inside frames. A click shorter than a frame runs one frame
+// with the button down and lets go at the start of the next; a press after it cancels that.
+TEST_F(Shell, ButtonsTakeEffectInFramesAndAQuickClickCounts) {
+  struct Row {
+    const char* between;  // what happens before the frame: p = press, r = release
+    bool downInFrame;     // mouseDown as the frame leaves it
+  };
+  const Row rows[] = {
+      {"p", true}, {"", true}, {"r", false}, {"", false},
+      // A quick click: down for its frame, up in the next.
+      {"pr", true}, {"", false},
+      // Released and pressed again between frames: down.
+      {"p", true}, {"rp", true}, {"r", false},
+      // A second press cancels the held-back release; only the last release waits.
+      {"prp", true}, {"", true}, {"rprpr", true}, {"", false},
+  };
   Frame();
-  // A press and a release between two frames leave no trace.
-  Press();
+  int n = 0;
+  for (const Row& row : rows) {
+    for (const char* c = row.between; *c != 0; ++c) {
+      if (*c == 'p') Press();
+      if (*c == 'r') Release();
+    }
+    // Nothing changes between frames.
+    if (n > 0) EXPECT_EQ(S().mouseDown, rows[n - 1].downInFrame) << "row " << n;
+    Frame();
+    EXPECT_EQ(S().mouseDown, row.downInFrame) << "row " << n << " '" << row.between << "'";
+    ++n;
+  }
+}
+
+TEST_F(Shell, EveryReleaseClearsHoldingOnEveryScreen) {
+  Frame();
+  S().holding = true;
   Release();
+  EXPECT_TRUE(S().holding);
   Frame();
-  EXPECT_FALSE(S().mouseDown);
-  // Every release clears holding, on every screen.
+  EXPECT_FALSE(S().holding);
+  // A quick click holds on for its frame and lets go at the next.
   S().holding = true;
   Press();
   Release();
+  Frame();
+  EXPECT_TRUE(S().holding);
+  Frame();
   EXPECT_FALSE(S().holding);
 }
 
@@ -227,6 +261,29 @@ TEST_F(Shell, ExitButtonClosesTheFormAtTheMidpoint) {
   S().screen = kScreenMenu;
   Move(150, 550);
   Press();
+  for (int i = 0; i < 10; ++i) {
+    Frame();
+    ASSERT_FALSE(form.Closed()) << i;
+  }
+  Frame();
+  EXPECT_TRUE(form.Closed());
+}
+
+// A click quicker than a frame (a tap, a remote desktop, a stalled frame) works like a held one.
+TEST_F(Shell, QuickClicksOnTheMenuCount) {
+  S().screen = kScreenMenu;
+  S().puzzleChoice = 0;
+  Move(400, 300);  // picture 1
+  Press();
+  Release();
+  EXPECT_EQ(Frame(), std::vector<std::string>{"play 1"});
+  EXPECT_EQ(S().puzzleChoice, 1);
+  Frame();
+  EXPECT_FALSE(S().mouseDown);
+
+  Move(150, 550);  // the exit button
+  Press();
+  Release();
   for (int i = 0; i < 10; ++i) {
     Frame();
     ASSERT_FALSE(form.Closed()) << i;

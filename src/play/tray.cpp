@@ -30,7 +30,7 @@ void TForm1::Keyboard() {
   } else {
     s.upArrowState = 0;
   }
-  if (DXInput1.ScrollUp() || s.upArrowState == 2) {
+  if (ScrollUpHeld() || s.upArrowState == 2) {
     s.thumbPosF = s.thumbPosF - 1.0;
     s.upArrowState = 2;
   }
@@ -39,7 +39,7 @@ void TForm1::Keyboard() {
   } else {
     s.downArrowState = 0;
   }
-  if (DXInput1.ScrollDown() || s.downArrowState == 2) {
+  if (ScrollDownHeld() || s.downArrowState == 2) {
     s.thumbPosF = s.thumbPosF + 1.0;
     s.downArrowState = 2;
   }

@@ -1,4 +1,4 @@
-// form.cpp: TForm1's start-up, the frame routine and the two mouse handlers.
+// form.cpp: TForm1's start-up, the frame routine with its input, and the two mouse handlers.
 #include "shell/form.h"
 
 namespace tamsor {
@@ -35,14 +35,24 @@ void TForm1::FormCreate() {
 
 void TForm1::Timer1Timer() {
   GameState& s = state_;
-  // When the platform cannot say where the cursor is, the last position stands.
-  int x = 0;
-  int y = 0;
-  if (DXInput1.CursorPos(x, y)) {
-    s.mouseX = x;
-    s.mouseY = y;
+  // A click shorter than a frame ran its frame with the button down; its release lands now,
+  // before anything the player did since.
+  if (s.releaseHeldBack) {
+    s.releaseHeldBack = false;
+    DXDraw1MouseUp();
   }
-  DXInput1.UpdateInput();
+  frameInput_ = DXInput1.TakeFrameInput();
+  const media::FrameInput& in = frameInput_;
+  if (in.releaseBeforePress) DXDraw1MouseUp();
+  if (in.press) DXDraw1MouseDown();
+  // The button went down and up again before this frame: the frame sees it down, so the click
+  // counts, and the release waits until the frame is over.
+  s.releaseHeldBack = in.releaseAfterPress;
+  // When the platform cannot say where the cursor is, the last position stands.
+  if (in.cursorKnown) {
+    s.mouseX = in.cursorX;
+    s.mouseY = in.cursorY;
+  }
   switch (s.screen) {
     case kScreenMenu: MenuScreen(); break;
     case kScreenGame: GameScreen(); break;

@@ -33,8 +33,11 @@ class TForm1 {
   // state. Throws GameError when a list cannot be loaded; the timer then stays off and no
   // frame ever runs.
   void FormCreate();
-  // One frame. Throws GameError when a step fails; that frame ends there.
+  // One frame: takes the input gathered since the last one, then runs the current screen.
+  // Throws GameError when a step fails; that frame ends there.
   void Timer1Timer();
+  // What a press and a release of a game button do; the frame routine applies them from its
+  // input record, so they only ever run inside a frame.
   void DXDraw1MouseDown();
   void DXDraw1MouseUp();
 
@@ -80,6 +83,9 @@ class TForm1 {
   const media::ImageItem& Layout(int index) const { return DXImageList1.Item(index); }
   media::Surface& Back() { return DXDraw1.BackSurface(); }
   // The current picture's list; the game screen only runs after a new game has chosen it.
+  // The scroll keys as this frame sees them: held, and the window in front.
+  bool ScrollUpHeld() const { return frameInput_.focused && frameInput_.scrollUp; }
+  bool ScrollDownHeld() const { return frameInput_.focused && frameInput_.scrollDown; }
   const media::ImageList& Puzzle() const { return DXImagePuzzle != nullptr ? *DXImagePuzzle : DXPuzzle0; }
 
  private:
@@ -87,6 +93,8 @@ class TForm1 {
   void HeldPass();
 
   GameState state_;
+  // This frame's input, taken at its start.
+  media::FrameInput frameInput_;
   media::Clock& clock_;
   const media::WorkingDataFolder workingData_;
   const media::DataFiles& data_;

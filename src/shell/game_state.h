@@ -66,6 +66,9 @@ struct GameState {
   // Set by a release that lets go of a held piece; the next game frame drops that piece even
   // if a new press came before it, so there is never more than one piece held.
   bool dropPending = false;
+  // A press and its release both came before the last frame: that frame ran with the button
+  // down, and the release is applied at the start of the next one.
+  bool releaseHeldBack = false;
 
   PieceTable pieces{};
   ParticlePool particles{};

@@ -122,8 +122,8 @@ int Simulator::Run(std::istream& script) {
       case CommandKind::kNone: break;
       case CommandKind::kSeed: clock_.Set(static_cast<std::uint64_t>(c->a)); break;
       case CommandKind::kMove: input_.MoveTo(static_cast<int>(c->a), static_cast<int>(c->b)); break;
-      case CommandKind::kPress: form_->DXDraw1MouseDown(); break;
-      case CommandKind::kRelease: form_->DXDraw1MouseUp(); break;
+      case CommandKind::kPress: input_.Press(); break;
+      case CommandKind::kRelease: input_.Release(); break;
       case CommandKind::kKey:
         if (c->up) {
           input_.HoldUp(c->on);

@@ -741,9 +741,9 @@ void Apply(const FrameInput& in, Machine& m) {
   if (in.move) m.input.MoveTo(in.x, in.y);
   for (int e = 0; e < in.eventCount; ++e) {
     if (in.events[e] == FrameInput::kPress) {
-      m.form.DXDraw1MouseDown();
+      m.input.Press();
     } else {
-      m.form.DXDraw1MouseUp();
+      m.input.Release();
     }
   }
 }

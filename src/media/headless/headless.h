@@ -41,40 +41,35 @@ class RecordingSoundBank : public media::SoundBank {
   std::vector<std::string> calls_;
 };
 
+// Input set by a test or a script between frames, and handed to the next frame as one record.
 class ScriptedInput : public media::Input {
  public:
-  void UpdateInput() override {
-    up_ = focused_ && upHeld_;
-    down_ = focused_ && downHeld_;
-  }
-  bool ScrollUp() const override { return up_; }
-  bool ScrollDown() const override { return down_; }
-  bool CursorPos(int& x, int& y) override {
-    if (!cursorKnown_) return false;
-    x = x_;
-    y = y_;
-    return true;
+  media::FrameInput TakeFrameInput() override {
+    media::FrameInput in = pending_;
+    pending_.ClearEdges();
+    return in;
   }
 
   void MoveTo(int x, int y) {
-    x_ = x;
-    y_ = y;
-    cursorKnown_ = true;
+    pending_.cursorX = x;
+    pending_.cursorY = y;
+    pending_.cursorKnown = true;
   }
-  void LoseCursor() { cursorKnown_ = false; }
-  void HoldUp(bool on) { upHeld_ = on; }
-  void HoldDown(bool on) { downHeld_ = on; }
-  void SetFocus(bool focused) { focused_ = focused; }
+  void LoseCursor() { pending_.cursorKnown = false; }
+  void Press() { pending_.AddPress(); }
+  void Release() { pending_.AddRelease(); }
+  void HoldUp(bool on) { pending_.scrollUp = on; }
+  void HoldDown(bool on) { pending_.scrollDown = on; }
+  void SetFocus(bool focused) { pending_.focused = focused; }
 
  private:
-  int x_ = 0;
-  int y_ = 0;
-  bool cursorKnown_ = true;
-  bool upHeld_ = false;
-  bool downHeld_ = false;
-  bool focused_ = true;
-  bool up_ = false;
-  bool down_ = false;
+  media::FrameInput pending_ = StartingInput();
+
+  static media::FrameInput StartingInput() {
+    media::FrameInput in;
+    in.cursorKnown = true;
+    return in;
+  }
 };
 
 class FixedClock : public media::Clock {

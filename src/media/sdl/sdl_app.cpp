@@ -1,4 +1,4 @@
-// sdl_app.cpp: the message loop, window events and mouse buttons handed to the form.
+// sdl_app.cpp: the message loop: window events, mouse buttons gathered for the next frame.
 #include "media/sdl/sdl_app.h"
 
 #include <SDL.h>
@@ -9,6 +9,7 @@
 
 #include "media/sdl/sdl_display.h"
 #include "media/sdl/sdl_errors.h"
+#include "media/sdl/sdl_input.h"
 #include "media/sdl/sdl_sound.h"
 #include "shell/form.h"
 
@@ -31,9 +32,14 @@ std::uint64_t SteadyClock::Now() {
                                         .count());
 }
 
-GameLoop::GameLoop(TForm1& form, SDL_Window* window, SdlDisplay& display, SdlSoundBank& sound,
-                   ErrorBoxes& errors)
-    : form_(form), window_(window), display_(display), sound_(sound), errors_(errors) {}
+GameLoop::GameLoop(TForm1& form, SDL_Window* window, SdlDisplay& display, SdlInput& input,
+                   SdlSoundBank& sound, ErrorBoxes& errors)
+    : form_(form),
+      window_(window),
+      display_(display),
+      input_(input),
+      sound_(sound),
+      errors_(errors) {}
 
 void GameLoop::ShowWindow() {
   if (window_ != nullptr) SDL_ShowWindow(window_);
@@ -53,12 +59,12 @@ bool GameLoop::HandleEvent(const SDL_Event& event) {
       // The left button keeps the pointer until it is released, so a drag that ends outside
       // the window still ends.
       if (event.button.button == SDL_BUTTON_LEFT) SDL_CaptureMouse(SDL_TRUE);
-      form_.DXDraw1MouseDown();
+      input_.ButtonDown();
       break;
     case SDL_MOUSEBUTTONUP:
       if (!IsGameButton(event.button.button)) break;
       if (event.button.button == SDL_BUTTON_LEFT) SDL_CaptureMouse(SDL_FALSE);
-      form_.DXDraw1MouseUp();
+      input_.ButtonUp();
       break;
     case SDL_WINDOWEVENT:
       if (window_ == nullptr || event.window.windowID != SDL_GetWindowID(window_)) break;

@@ -15,6 +15,7 @@ class TForm1;
 namespace tamsor::sdl {
 
 class SdlDisplay;
+class SdlInput;
 class SdlSoundBank;
 class ErrorBoxes;
 
@@ -27,8 +28,8 @@ class SteadyClock : public media::Clock {
 class GameLoop {
  public:
   // Everything here outlives the loop. `window` may be null (it could not be made).
-  GameLoop(TForm1& form, SDL_Window* window, SdlDisplay& display, SdlSoundBank& sound,
-           ErrorBoxes& errors);
+  GameLoop(TForm1& form, SDL_Window* window, SdlDisplay& display, SdlInput& input,
+           SdlSoundBank& sound, ErrorBoxes& errors);
 
   // Shows the window; its first showing starts the display, and a display that cannot
   // start is reported (the game then runs on without a picture).
@@ -46,6 +47,7 @@ class GameLoop {
   TForm1& form_;
   SDL_Window* window_;
   SdlDisplay& display_;
+  SdlInput& input_;
   SdlSoundBank& sound_;
   ErrorBoxes& errors_;
 };

@@ -28,16 +28,22 @@ ScrollLevels ReadScrollKeys(const std::uint8_t* keys, int count, bool focused) {
 
 SdlInput::SdlInput(SDL_Window* window) : window_(window) {}
 
-void SdlInput::UpdateInput() {
+media::FrameInput SdlInput::TakeFrameInput() {
+  media::FrameInput in = pending_;
+  pending_.ClearEdges();
+  in.cursorKnown = ReadCursor(in.cursorX, in.cursorY);
   // Levels as of the last event pump: a key pressed and released between two frames is
   // not seen, and the keys count only while the game's window has the keyboard.
   int count = 0;
   const Uint8* keys = SDL_GetKeyboardState(&count);
-  bool focused = window_ != nullptr && SDL_GetKeyboardFocus() == window_;
-  levels_ = ReadScrollKeys(keys, count, focused);
+  in.focused = window_ != nullptr && SDL_GetKeyboardFocus() == window_;
+  const ScrollLevels levels = ReadScrollKeys(keys, count, in.focused);
+  in.scrollUp = levels.up;
+  in.scrollDown = levels.down;
+  return in;
 }
 
-bool SdlInput::CursorPos(int& x, int& y) {
+bool SdlInput::ReadCursor(int& x, int& y) const {
   if (window_ == nullptr) return false;
   if (SDL_GetMouseFocus() == window_) {
     // Over the window (or dragging out of it with a button held): SDL's own

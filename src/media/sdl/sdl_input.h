@@ -1,4 +1,5 @@
-// sdl_input.h: the scroll keys and the cursor, read from SDL once per frame.
+// sdl_input.h: the frame's input record on SDL: buttons from events, the cursor and the keys
+// read once per frame.
 #pragma once
 
 #include <cstdint>
@@ -20,20 +21,25 @@ struct ScrollLevels {
 // keyboard focus both are off.
 ScrollLevels ReadScrollKeys(const std::uint8_t* keys, int count, bool focused);
 
+// Gathers the mouse buttons from the window's events as they come and reads the cursor, the
+// keys and the focus when the frame takes its record.
 class SdlInput : public media::Input {
  public:
   // `window` is the game's window, or null when it could not be made (then no key is ever
   // on and the cursor is never known).
   explicit SdlInput(SDL_Window* window);
 
-  void UpdateInput() override;
-  bool ScrollUp() const override { return levels_.up; }
-  bool ScrollDown() const override { return levels_.down; }
-  bool CursorPos(int& x, int& y) override;
+  media::FrameInput TakeFrameInput() override;
+
+  // A game button (left, right or middle) went down or came up.
+  void ButtonDown() { pending_.AddPress(); }
+  void ButtonUp() { pending_.AddRelease(); }
 
  private:
+  bool ReadCursor(int& x, int& y) const;
+
   SDL_Window* window_;
-  ScrollLevels levels_;
+  media::FrameInput pending_;
 };
 
 }  // namespace tamsor::sdl
