@@ -6,6 +6,7 @@
 
 #include "bench_registry.h"
 #include "bench_world.h"
+#include "media/dxg.h"
 #include "media/sdl/sdl_sound.h"
 
 namespace tamsor::bench {

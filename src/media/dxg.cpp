@@ -1,4 +1,5 @@
-// dxg.cpp: reading and writing image-list files (.dxg): settings plus one RGB PNG per item.
+// dxg.cpp: reading and writing image-list files (.dxg): settings plus one RGB PNG per item;
+// loading a list from a file.
 #include "media/dxg.h"
 
 #include <png.h>
@@ -11,6 +12,7 @@
 #include <fstream>
 
 #include "media/game_error.h"
+#include "media/png_file.h"
 
 namespace tamsor::media {
 
@@ -26,6 +28,8 @@ constexpr std::uint64_t kMaxTotalPixels = std::uint64_t{kMaxSide} * kMaxSide;
 // Bytes of the fixed part of an item: four int32 settings, the key flag, the key colour,
 // width, height and the PNG block length.
 constexpr std::size_t kItemHeaderSize = 4 * 4 + 1 + 4 + 4 + 4 + 4;
+// Image-list files are a few megabytes; anything past this is not one of ours.
+constexpr std::size_t kMaxListFileSize = std::size_t{64} << 20;
 
 [[noreturn]] void Fail(const std::string& name, const std::string& reason) {
   throw GameError("Invalid image list file \"" + name + "\": " + reason);
@@ -168,60 +172,6 @@ bool DecodePng(PngSource* src, std::uint32_t w, std::uint32_t h, std::uint8_t* r
   return true;
 }
 
-// ---- PNG encoding ----
-
-struct PngSink {
-  std::vector<std::uint8_t>* out;
-  char message[160];
-};
-
-void PngWriteFn(png_structp png, png_bytep data, png_size_t length) {
-  auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
-  bool ok = true;
-  try {
-    sink->out->insert(sink->out->end(), data, data + length);
-  } catch (...) {
-    ok = false;
-  }
-  if (!ok) png_error(png, "out of memory");
-}
-
-void PngFlushFn(png_structp) {}
-
-void PngSinkErrorFn(png_structp png, png_const_charp msg) {
-  auto* sink = static_cast<PngSink*>(png_get_error_ptr(png));
-  std::snprintf(sink->message, sizeof sink->message, "%s", msg != nullptr ? msg : "unknown");
-  png_longjmp(png, 1);
-}
-
-// Encodes w x h pixels as an 8-bit RGB PNG: fixed compression and filters, no text or time
-// chunks, so the same picture always gives the same bytes. `rows` holds h pointers into
-// `rgb` (3 * w * h bytes, already filled).
-bool EncodePng(PngSink* sink, std::uint32_t w, std::uint32_t h, png_bytepp rows) {
-  png_structp png =
-      png_create_write_struct(PNG_LIBPNG_VER_STRING, sink, PngSinkErrorFn, PngWarningFn);
-  if (png == nullptr) return false;
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr) {
-    png_destroy_write_struct(&png, nullptr);
-    return false;
-  }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_set_write_fn(png, sink, PngWriteFn, PngFlushFn);
-  png_set_compression_level(png, 6);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
-  png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  png_write_image(png, rows);
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
-}
-
 std::string Describe(int index) { return "item " + std::to_string(index); }
 
 }  // namespace
@@ -312,9 +262,6 @@ std::vector<std::uint8_t> EncodeDxg(const std::vector<ImageItem>& items) {
   std::vector<std::uint8_t> out(kMagic, kMagic + 4);
   PutU32(out, kVersion);
   PutU32(out, static_cast<std::uint32_t>(items.size()));
-  std::vector<std::uint8_t> rgb;
-  std::vector<png_bytep> rows;
-  std::vector<std::uint8_t> png;
   for (std::size_t i = 0; i < items.size(); ++i) {
     const ImageItem& item = items[i];
     const std::string where = Describe(static_cast<int>(i));
@@ -328,22 +275,7 @@ std::vector<std::uint8_t> EncodeDxg(const std::vector<ImageItem>& items) {
       throw GameError("Cannot encode " + where + ": bad settings");
     const auto w = static_cast<std::uint32_t>(item.width);
     const auto h = static_cast<std::uint32_t>(item.height);
-    rgb.resize(std::size_t{w} * h * 3);
-    rows.resize(h);
-    for (std::uint32_t y = 0; y < h; ++y) {
-      std::uint8_t* o = rgb.data() + std::size_t{y} * w * 3;
-      rows[y] = o;
-      const std::uint32_t* in = item.pixels.data() + std::size_t{y} * w;
-      for (std::uint32_t x = 0; x < w; ++x) {
-        *o++ = static_cast<std::uint8_t>(in[x] >> 16);
-        *o++ = static_cast<std::uint8_t>(in[x] >> 8);
-        *o++ = static_cast<std::uint8_t>(in[x]);
-      }
-    }
-    png.clear();
-    PngSink sink{&png, {}};
-    if (!EncodePng(&sink, w, h, rows.data()))
-      throw GameError("Cannot encode " + where + " as PNG: " + std::string(sink.message));
+    const std::vector<std::uint8_t> png = EncodePng(item.width, item.height, item.pixels, where);
     PutU32(out, static_cast<std::uint32_t>(item.patternWidth));
     PutU32(out, static_cast<std::uint32_t>(item.patternHeight));
     PutU32(out, static_cast<std::uint32_t>(item.skipWidth));
@@ -380,6 +312,70 @@ void WriteDxgFile(const std::string& path, const std::vector<ImageItem>& items) 
     std::filesystem::remove(temp, ignored);
     throw GameError("Cannot rename \"" + temp + "\" to \"" + path + "\": " + ec.message());
   }
+}
+
+namespace {
+
+// The system's description of an error, without the trailing blanks and full stops that
+// some systems end it with (the message adds its own).
+std::string SystemReason(int error) {
+  std::string reason = std::strerror(error);
+  while (!reason.empty() && (reason.back() == ' ' || reason.back() == '.' ||
+                             reason.back() == '\t' || reason.back() == '\n'))
+    reason.pop_back();
+  return reason;
+}
+
+std::string FullPath(const std::string& file) {
+  std::error_code ec;
+  std::filesystem::path full = std::filesystem::absolute(file, ec);
+  if (ec) return file;
+  return full.lexically_normal().string();
+}
+
+// Closes the file however the load ends.
+struct FileCloser {
+  std::FILE* file;
+  ~FileCloser() {
+    if (file != nullptr) std::fclose(file);
+  }
+};
+
+}  // namespace
+
+void LoadImageList(ImageList& list, const std::string& file) {
+  const std::string path = FullPath(file);
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  if (f == nullptr) {
+    const int error = errno;
+    throw GameError("Cannot open file \"" + path + "\". " + SystemReason(error));
+  }
+  FileCloser closer{f};
+
+  list.Items().clear();
+
+  std::vector<std::uint8_t> bytes;
+  std::uint8_t chunk[65536];
+  for (;;) {
+    const std::size_t got = std::fread(chunk, 1, sizeof chunk, f);
+    if (got > 0) {
+      if (bytes.size() + got > kMaxListFileSize)
+        throw GameError("Invalid image list file \"" + path + "\": larger than " +
+                        std::to_string(kMaxListFileSize >> 20) + " MiB");
+      bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    if (got < sizeof chunk) {
+      if (std::ferror(f) != 0) {
+        const int error = errno;
+        throw GameError("Cannot read file \"" + path + "\". " + SystemReason(error));
+      }
+      break;
+    }
+  }
+
+  list.Items() = ParseDxg(bytes.data(), bytes.size(), path);
+  // A list attached to a running display is prepared at once; otherwise when it starts.
+  list.Prepare(list.Prepared());
 }
 
 }  // namespace tamsor::media

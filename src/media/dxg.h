@@ -21,4 +21,9 @@ std::vector<std::uint8_t> EncodeDxg(const std::vector<ImageItem>& items);
 // file is never left half-written. Throws GameError on failure.
 void WriteDxgFile(const std::string& path, const std::vector<ImageItem>& items);
 
+// Replaces every item of the list by the items stored in the file. A file that cannot be
+// opened fails with "Cannot open file "<full path>". <system reason>"; a file that does not
+// hold a valid list fails with a message naming the file and what is wrong.
+void LoadImageList(ImageList& list, const std::string& file);
+
 }  // namespace tamsor::media

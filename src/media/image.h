@@ -1,4 +1,5 @@
-// image.h: image items, image lists and the four drawing operations.
+// image.h: image items, image lists and the four drawing operations (loading a list from a
+// file is in dxg.h).
 //
 // An item is one picture cut into equal patterns. Every drawing operation clips to the
 // destination surface, skips colour-keyed source pixels when the item is transparent, and
@@ -15,7 +16,7 @@
 
 namespace tamsor::media {
 
-struct TurnMap;  // a turned draw worked out once, pixel by pixel (image.cpp)
+struct TurnMap;  // a turned draw worked out once, pixel by pixel (turned_draw.cpp)
 
 struct ImageItem {
   // The picture, 0x00RRGGBB pixels, row by row.
@@ -104,10 +105,5 @@ class ImageList {
   std::vector<ImageItem> items_;
   bool prepared_ = false;
 };
-
-// Replaces every item of the list by the items stored in the file. A file that cannot be
-// opened fails with "Cannot open file "<full path>". <system reason>"; a file that does not
-// hold a valid list fails with a message naming the file and what is wrong.
-void LoadImageList(ImageList& list, const std::string& file);
 
 }  // namespace tamsor::media

@@ -1,4 +1,5 @@
-// png_file.h: writing pictures as PNG files (simulator shots, contact sheets, previews).
+// png_file.h: encoding pictures as PNG: the pictures inside .dxg files, simulator shots,
+// contact sheets and previews all go through the one encoder here.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +7,12 @@
 #include <vector>
 
 namespace tamsor::media {
+
+// Encodes width x height 0x00RRGGBB pixels (row by row) as an 8-bit RGB PNG: fixed
+// compression and filters, no text or time chunks, so the same picture always gives the same
+// bytes. Throws GameError "Cannot encode <what> as PNG: <reason>" on failure.
+std::vector<std::uint8_t> EncodePng(int width, int height, const std::vector<std::uint32_t>& pixels,
+                                    const std::string& what);
 
 // Writes 0x00RRGGBB pixels as an 8-bit RGB PNG. Throws GameError naming the file on failure.
 void WritePngFile(const std::string& path, int width, int height, const std::vector<std::uint32_t>& pixels);

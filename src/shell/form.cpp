@@ -1,6 +1,8 @@
 // form.cpp: TForm1's start-up, the frame routine with its input, and the two mouse handlers.
 #include "shell/form.h"
 
+#include "media/dxg.h"
+
 namespace tamsor {
 
 TForm1::TForm1(const Platform& platform)

@@ -1,0 +1,364 @@
+// turned_draw.cpp: the turned draw (DrawImageRotated) and its cache of turns. For each target
+// row it finds the exact run of pixels whose inverse image lies inside the picture, and keeps
+// the source offsets of every turn it draws, so a rocking piece looks its pixels up.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+#include "media/image.h"
+#include "media/pattern_area.h"
+
+namespace tamsor::media {
+
+namespace {
+
+// cos and sin of a turn of a/256, exact at the quarter turns so that a piece turned by 64,
+// 128 or 192 lands on whole pixels with no rounding crumbs.
+void TurnCosSin(int a, double& c, double& s) {
+  switch (a) {
+    case 0: c = 1; s = 0; return;
+    case 64: c = 0; s = 1; return;
+    case 128: c = -1; s = 0; return;
+    case 192: c = 0; s = -1; return;
+    default: {
+      const double theta = a * (2.0 * std::numbers::pi / 256.0);
+      c = std::cos(theta);
+      s = std::sin(theta);
+    }
+  }
+}
+
+// The smallest t in [lo, hi] for which pred holds, or hi + 1 when it holds nowhere; pred must
+// be false up to some point and true from there on. Starts at `guess` and gallops outwards,
+// so a good guess costs two or three calls.
+template <typename Pred>
+std::int64_t FirstTrue(std::int64_t lo, std::int64_t hi, double guess, const Pred& pred) {
+  if (lo > hi) return lo;
+  std::int64_t g = lo;
+  if (guess >= static_cast<double>(hi)) {
+    g = hi;
+  } else if (guess > static_cast<double>(lo)) {
+    g = static_cast<std::int64_t>(guess);
+  }
+  std::int64_t left = lo - 1;  // pred false here (or before the range)
+  std::int64_t right = hi + 1;  // pred true here (or past the range)
+  if (pred(g)) {
+    right = g;
+    for (std::int64_t step = 1; right - step >= lo; step *= 2) {
+      if (!pred(right - step)) {
+        left = right - step;
+        break;
+      }
+      right -= step;
+    }
+  } else {
+    left = g;
+    for (std::int64_t step = 1; left + step <= hi; step *= 2) {
+      if (pred(left + step)) {
+        right = left + step;
+        break;
+      }
+      left += step;
+    }
+  }
+  while (right - left > 1) {
+    const std::int64_t mid = left + (right - left) / 2;
+    if (pred(mid)) {
+      right = mid;
+    } else {
+      left = mid;
+    }
+  }
+  return right;
+}
+
+// Narrows [lo, hi] to the columns t where a <= f(t) <= b, for f(t) = trunc(start + t * slope)
+// computed exactly as the draw computes it. f is monotone in t (rounding and truncation keep
+// order), so those columns form one run.
+template <typename F>
+void NarrowToRange(std::int64_t& lo, std::int64_t& hi, const F& f, double slope, double start,
+                   std::int64_t a, std::int64_t b) {
+  if (lo > hi) return;
+  if (slope == 0) {
+    const std::int64_t v = f(lo);
+    if (v < a || v > b) hi = lo - 1;
+    return;
+  }
+  // Where start + t * slope reaches a value, in real numbers: a guess only.
+  const auto reach = [&](double value) { return (value - start) / slope; };
+  const std::int64_t from = lo;
+  const std::int64_t to = hi;
+  if (slope > 0) {
+    lo = std::max(lo, FirstTrue(from, to, reach(a), [&](std::int64_t t) { return f(t) >= a; }));
+    hi = std::min(hi, FirstTrue(from, to, reach(b + 1), [&](std::int64_t t) { return f(t) > b; }) - 1);
+  } else {
+    lo = std::max(lo, FirstTrue(from, to, reach(b), [&](std::int64_t t) { return f(t) <= b; }));
+    hi = std::min(hi, FirstTrue(from, to, reach(a - 1), [&](std::int64_t t) { return f(t) < a; }) - 1);
+  }
+}
+
+// One turned draw, in coordinates relative to the point (x, y) where its centre lands: all of
+// it but the position, the pattern and the target.
+struct Turn {
+  int angle = 0;  // 0..255
+  double c = 1;
+  double s = 0;
+  std::int64_t cx = 0;  // the centre in the scaled picture
+  std::int64_t cy = 0;
+  std::int64_t width = 0;  // the scaled picture
+  std::int64_t height = 0;
+  std::int64_t patternWidth = 0;
+  std::int64_t patternHeight = 0;
+  std::int64_t stride = 0;  // pixels from one picture row to the next
+  // The bounding box of the four turned corners, inclusive.
+  std::int64_t left = 0;
+  std::int64_t right = 0;
+  std::int64_t top = 0;
+  std::int64_t bottom = 0;
+
+  // The source pixel, as an offset from the pattern's top-left pixel, that the target pixel
+  // (t, row) takes, with dySin = row * s and dyCos = row * c. The inverse turn is truncated
+  // toward zero like the forward one (the conversion to an integer truncates; every value
+  // here is far inside the 64-bit range).
+  std::int64_t SourceOffset(std::int64_t t, double dySin, double dyCos) const {
+    const double dx = static_cast<double>(t);
+    const std::int64_t u = cx + static_cast<std::int64_t>(dx * c + dySin);
+    const std::int64_t v = cy + static_cast<std::int64_t>(dyCos - dx * s);
+    const std::int64_t sx = width != patternWidth ? u * patternWidth / width : u;
+    const std::int64_t sy = height != patternHeight ? v * patternHeight / height : v;
+    return sy * stride + sx;
+  }
+};
+
+// Calls run(row, lo, hi, dySin, dyCos) for every row in [rowFrom, rowTo] with the run of
+// columns [lo, hi] inside [colFrom, colTo] whose inverse image lies inside the scaled picture
+// (0 <= u < width, 0 <= v < height), found from the exact u and v without testing each pixel.
+template <typename Run>
+void ForEachTurnedRow(const Turn& turn, std::int64_t rowFrom, std::int64_t rowTo,
+                      std::int64_t colFrom, std::int64_t colTo, const Run& run) {
+  const double c = turn.c;
+  const double s = turn.s;
+  for (std::int64_t row = rowFrom; row <= rowTo; ++row) {
+    const double dy = static_cast<double>(row);
+    const double dySin = dy * s;
+    const double dyCos = dy * c;
+    const auto uOf = [&](std::int64_t t) {
+      return static_cast<std::int64_t>(static_cast<double>(t) * c + dySin);
+    };
+    const auto vOf = [&](std::int64_t t) {
+      return static_cast<std::int64_t>(dyCos - static_cast<double>(t) * s);
+    };
+    std::int64_t lo = colFrom;
+    std::int64_t hi = colTo;
+    NarrowToRange(lo, hi, uOf, c, dySin, -turn.cx, turn.width - 1 - turn.cx);
+    NarrowToRange(lo, hi, vOf, -s, dyCos, -turn.cy, turn.height - 1 - turn.cy);
+    if (lo <= hi) run(row, lo, hi, dySin, dyCos);
+  }
+}
+
+// n target pixels, each taking origin[offsets[i]] (keyed pixels leave the target as it was).
+// (AVX2's gather is no faster here than four loads, so there is no eight-pixel form.)
+void GatherRow(std::uint32_t* dst, const std::uint32_t* origin, const std::int32_t* offsets,
+               std::int64_t n, bool keyed, std::uint32_t key) {
+  std::int64_t i = 0;
+#if TAMSOR_IMAGE_SSE2
+  const __m128i mask = _mm_set1_epi32(static_cast<int>(kRgbMask));
+  const __m128i keys = _mm_set1_epi32(static_cast<int>(key));
+  for (; i + 4 <= n; i += 4) {
+    const __m128i s = _mm_and_si128(
+        _mm_set_epi32(static_cast<int>(origin[offsets[i + 3]]), static_cast<int>(origin[offsets[i + 2]]),
+                      static_cast<int>(origin[offsets[i + 1]]), static_cast<int>(origin[offsets[i]])),
+        mask);
+    __m128i out = s;
+    if (keyed) {
+      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+      const __m128i keep = _mm_cmpeq_epi32(s, keys);
+      out = _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, s));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), out);
+  }
+#endif
+  for (; i < n; ++i) {
+    const std::uint32_t p = origin[offsets[i]] & kRgbMask;
+    dst[i] = keyed && p == key ? dst[i] : p;
+  }
+}
+
+}  // namespace
+
+// The source offset of every target pixel of one turn, row by row, relative to where the
+// centre lands: a turn drawn again (the tray's pieces rock through eleven angles) looks its
+// pixels up instead of turning them. Built by ForEachTurnedRow and Turn::SourceOffset, so it
+// holds exactly the pixels the direct computation picks.
+struct TurnMap {
+  // What it was built for.
+  int angle = 0;
+  std::int64_t width = 0;
+  std::int64_t height = 0;
+  std::int64_t cx = 0;
+  std::int64_t cy = 0;
+  std::int64_t patternWidth = 0;
+  std::int64_t patternHeight = 0;
+  std::int64_t stride = 0;
+  // Rows top, top + 1, ...: row k covers columns rowLeft[k] .. rowLeft[k] + rowCount[k] - 1
+  // and its offsets start at offsets[rowStart[k]].
+  std::int64_t top = 0;
+  std::vector<std::int32_t> rowLeft;
+  std::vector<std::int32_t> rowCount;
+  std::vector<std::uint32_t> rowStart;
+  std::vector<std::int32_t> offsets;
+};
+
+namespace {
+
+// Turns whose bounding box holds more pixels than this are worked out at every draw.
+constexpr std::int64_t kTurnMapPixels = std::int64_t{1} << 15;
+
+bool MapFits(const TurnMap& map, const Turn& turn) {
+  return map.angle == turn.angle && map.width == turn.width && map.height == turn.height &&
+         map.cx == turn.cx && map.cy == turn.cy && map.patternWidth == turn.patternWidth &&
+         map.patternHeight == turn.patternHeight && map.stride == turn.stride;
+}
+
+std::shared_ptr<const TurnMap> BuildTurnMap(const Turn& turn) {
+  auto map = std::make_shared<TurnMap>();
+  map->angle = turn.angle;
+  map->width = turn.width;
+  map->height = turn.height;
+  map->cx = turn.cx;
+  map->cy = turn.cy;
+  map->patternWidth = turn.patternWidth;
+  map->patternHeight = turn.patternHeight;
+  map->stride = turn.stride;
+  map->top = turn.top;
+  const std::size_t rows = static_cast<std::size_t>(turn.bottom - turn.top + 1);
+  map->rowLeft.assign(rows, 0);
+  map->rowCount.assign(rows, 0);
+  map->rowStart.assign(rows, 0);
+  ForEachTurnedRow(turn, turn.top, turn.bottom, turn.left, turn.right,
+                   [&](std::int64_t row, std::int64_t lo, std::int64_t hi, double dySin, double dyCos) {
+                     const std::size_t k = static_cast<std::size_t>(row - turn.top);
+                     map->rowLeft[k] = static_cast<std::int32_t>(lo);
+                     map->rowCount[k] = static_cast<std::int32_t>(hi - lo + 1);
+                     map->rowStart[k] = static_cast<std::uint32_t>(map->offsets.size());
+                     for (std::int64_t t = lo; t <= hi; ++t)
+                       map->offsets.push_back(static_cast<std::int32_t>(turn.SourceOffset(t, dySin, dyCos)));
+                   });
+  return map;
+}
+
+void DrawTurnMap(const TurnMap& map, Surface& dest, std::int64_t x, std::int64_t y,
+                 const std::uint32_t* origin, bool keyed, std::uint32_t key) {
+  const std::int64_t rows = static_cast<std::int64_t>(map.rowLeft.size());
+  const std::int64_t firstRow = std::max<std::int64_t>(0, -(y + map.top));
+  const std::int64_t lastRow = std::min<std::int64_t>(rows, dest.height - (y + map.top));
+  for (std::int64_t k = firstRow; k < lastRow; ++k) {
+    const std::int64_t left = x + map.rowLeft[k];
+    const std::int64_t from = std::max<std::int64_t>(0, -left);
+    const std::int64_t to = std::min<std::int64_t>(map.rowCount[k], dest.width - left);
+    if (from >= to) continue;
+    GatherRow(dest.Row(static_cast<int>(y + map.top + k)) + (left + from), origin,
+              map.offsets.data() + map.rowStart[k] + from, to - from, keyed, key);
+  }
+}
+
+}  // namespace
+
+// Negative widths or heights draw nothing: the scaled pattern (0..width, 0..height) is empty.
+void ImageItem::DrawImageRotated(Surface& dest, int x, int y, int width_, int height_,
+                                 int pattern, double centerX, double centerY, int angle) const {
+  if (width_ <= 0 || height_ <= 0) return;
+  PatternArea area;
+  if (!FindPattern(*this, pattern, area) || !SurfaceUsable(dest)) return;
+  const double cxReal = std::trunc(centerX * width_);
+  const double cyReal = std::trunc(centerY * height_);
+  // A centre far outside the picture (or not a number) cannot put anything on the surface.
+  constexpr double kFar = 1e9;
+  if (!(std::fabs(cxReal) < kFar) || !(std::fabs(cyReal) < kFar)) return;
+
+  Turn turn;
+  turn.cx = static_cast<std::int64_t>(cxReal);
+  turn.cy = static_cast<std::int64_t>(cyReal);
+  turn.angle = angle % 256;
+  if (turn.angle < 0) turn.angle += 256;
+  turn.width = width_;
+  turn.height = height_;
+  turn.patternWidth = area.width;
+  turn.patternHeight = area.height;
+  turn.stride = width;
+  const bool scaled = width_ != area.width || height_ != area.height;
+
+  // Unturned and unscaled, every target pixel (x - cx + u, y - cy + v) takes source (u, v):
+  // exactly the plain copy with its corner there.
+  if (turn.angle == 0 && !scaled) {
+    const std::int64_t left = x - turn.cx;
+    const std::int64_t top = y - turn.cy;
+    if (left >= INT_MIN && left <= INT_MAX && top >= INT_MIN && top <= INT_MAX) {
+      DrawImage(dest, static_cast<int>(left), static_cast<int>(top), pattern);
+      return;
+    }
+  }
+
+  TurnCosSin(turn.angle, turn.c, turn.s);
+  // Bounding box of the four turned corners of the scaled pattern.
+  turn.left = INT64_MAX;
+  turn.right = INT64_MIN;
+  turn.top = INT64_MAX;
+  turn.bottom = INT64_MIN;
+  for (int corner = 0; corner < 4; ++corner) {
+    const double du = static_cast<double>(((corner & 1) != 0 ? width_ : 0) - turn.cx);
+    const double dv = static_cast<double>(((corner & 2) != 0 ? height_ : 0) - turn.cy);
+    const std::int64_t px = static_cast<std::int64_t>(std::trunc(du * turn.c - dv * turn.s));
+    const std::int64_t py = static_cast<std::int64_t>(std::trunc(du * turn.s + dv * turn.c));
+    turn.left = std::min(turn.left, px);
+    turn.right = std::max(turn.right, px);
+    turn.top = std::min(turn.top, py);
+    turn.bottom = std::max(turn.bottom, py);
+  }
+  // The part of it on the surface.
+  const std::int64_t minX = std::max<std::int64_t>(x + turn.left, 0);
+  const std::int64_t minY = std::max<std::int64_t>(y + turn.top, 0);
+  const std::int64_t maxX = std::min<std::int64_t>(x + turn.right, dest.width - 1);
+  const std::int64_t maxY = std::min<std::int64_t>(y + turn.bottom, dest.height - 1);
+  if (minX > maxX || minY > maxY) return;
+
+  const std::uint32_t* const origin =
+      pixels.data() + static_cast<std::size_t>(area.top) * width + area.left;
+  const std::uint32_t key = transparentColor & kRgbMask;
+  const std::int64_t boxWidth = turn.right - turn.left + 1;
+  const std::int64_t boxHeight = turn.bottom - turn.top + 1;
+  const bool mappable = boxWidth <= kTurnMapPixels && boxHeight <= kTurnMapPixels &&
+                        boxWidth * boxHeight <= kTurnMapPixels &&
+                        pixels.size() < static_cast<std::size_t>(INT32_MAX);
+  if (mappable) {
+    const TurnMap* map = nullptr;
+    for (const std::shared_ptr<const TurnMap>& m : turnMaps_) {
+      if (MapFits(*m, turn)) {
+        map = m.get();
+        break;
+      }
+    }
+    if (map == nullptr) {
+      if (turnMaps_.size() >= kTurnMaps) turnMaps_.erase(turnMaps_.begin());
+      turnMaps_.push_back(BuildTurnMap(turn));
+      map = turnMaps_.back().get();
+    }
+    DrawTurnMap(*map, dest, x, y, origin, transparent, key);
+    return;
+  }
+
+  // Too big to keep: the same computation, straight onto the visible rows and columns.
+  ForEachTurnedRow(turn, minY - y, maxY - y, minX - x, maxX - x,
+                   [&](std::int64_t row, std::int64_t lo, std::int64_t hi, double dySin, double dyCos) {
+                     std::uint32_t* const dst = dest.Row(static_cast<int>(y + row));
+                     for (std::int64_t t = lo; t <= hi; ++t) {
+                       const std::uint32_t p = origin[turn.SourceOffset(t, dySin, dyCos)] & kRgbMask;
+                       if (!(transparent && p == key)) dst[x + t] = p;
+                     }
+                   });
+}
+
+}  // namespace tamsor::media
