@@ -6,6 +6,7 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libpng-dev libjpeg-dev libfreetype-dev fonts-dejavu-core
   libgtest-dev libbenchmark-dev libpixman-1-dev libsdl2-gfx-dev valgrind
   xvfb xfonts-base xdotool x11-utils imagemagick sox python3
+  desktop-file-utils appstream
 )
 missing=()
 for p in "${packages[@]}"; do

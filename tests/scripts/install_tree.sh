@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# install_tree.sh: `cmake --install` into a fresh prefix and with DESTDIR; the desktop entry
+# and the metainfo pass their validators, every icon is there at its size; the prefix is then
+# moved, and the installed game, started from its desktop entry's Exec line in another working
+# directory on its own Xvfb, shows the menu exactly as tamsor-sim draws it and closes with
+# status 0 through the exit button. The DESTDIR tree starts the same way, with a puzzle that
+# the installed tamsor-make-puzzle put into the player's folder on its menu, and closes on
+# SIGTERM.
+# Usage: bash install_tree.sh BUILD_DIR SOURCE_DIR.
+set -euo pipefail
+
+build="$(cd "$1" && pwd -P)"
+source_dir="$(cd "$2" && pwd -P)"
+sim="$build/tamsor-sim"
+app_id=org.tamsor.game
+
+work=""
+fail() {
+  echo "install_tree: FAIL: $*" >&2
+  if [ -n "$work" ]; then
+    for f in "$work"/*.err; do
+      [ -s "$f" ] && { echo "--- $(basename "$f") (last lines):" >&2; tail -n 25 "$f" >&2; }
+    done
+  fi
+  exit 1
+}
+
+# shellcheck source=lib/x11.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib/x11.sh"
+x11_require_tools Xvfb xdpyinfo xdotool xwininfo import convert compare identify setsid timeout \
+  desktop-file-validate appstreamcli
+[ -x "$sim" ] || fail "no simulator at $sim"
+
+work="$(mktemp -d)"
+cleanup() {
+  x11_kill_game
+  x11_stop_display
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$source_dir/tests/lsan.supp:print_suppressions=0}"
+
+# --- 1. Install: a prefix, and a staged tree under DESTDIR.
+cmake --install "$build" --prefix "$work/prefix" >"$work/install.out" 2>"$work/install.err" ||
+  fail "cmake --install into a prefix failed"
+DESTDIR="$work/stage" cmake --install "$build" --prefix /usr >"$work/stage.out" 2>"$work/stage.err" ||
+  fail "cmake --install with DESTDIR failed"
+
+for root in "$work/prefix" "$work/stage/usr"; do
+  for f in bin/tamsor-game bin/tamsor-make-puzzle; do
+    [ -x "$root/$f" ] || fail "$root/$f is not an installed program"
+  done
+  for f in layout.dxg puzzle0.dxg puzzle1.dxg Particles.dxg; do
+    cmp -s "$build/data/$f" "$root/share/tamsor-game/data/$f" || fail "$root/share/tamsor-game/data/$f differs from the build's"
+  done
+  desktop-file-validate "$root/share/applications/$app_id.desktop" >"$work/desktop.err" 2>&1 ||
+    fail "desktop-file-validate refuses the desktop entry: $(cat "$work/desktop.err")"
+  appstreamcli validate --no-net "$root/share/metainfo/$app_id.metainfo.xml" >"$work/appstream.err" 2>&1 ||
+    fail "appstreamcli refuses the metainfo: $(cat "$work/appstream.err")"
+  icon="$(sed -n 's/^Icon=//p' "$root/share/applications/$app_id.desktop")"
+  for size in 16 22 24 32 48 64 128 256; do
+    png="$root/share/icons/hicolor/${size}x$size/apps/$icon.png"
+    [ "$(identify -format '%w %h %[channels]' "$png" 2>/dev/null)" = "$size $size srgba" ] ||
+      fail "$png is not a ${size}x$size picture with alpha: $(identify "$png" 2>&1)"
+  done
+  grep -q '<svg' "$root/share/icons/hicolor/scalable/apps/$icon.svg" || fail "no scalable icon"
+  for page in tamsor-game tamsor-make-puzzle; do
+    gzip -t "$root/share/man/man6/$page.6.gz" || fail "man page $page.6.gz is broken"
+  done
+done
+
+# --- 2. The menu as tamsor-sim draws it, with the pointer outside the window.
+(cd "$build" && printf 'move -10 -10\nframes 400\nshot %s\n' "$work/menu.png" | "$sim" >/dev/null) ||
+  fail "tamsor-sim could not draw the menu"
+full=800x600+0+0
+raw_crop "$work/menu.png" "$full" "$work/menu.rgb"
+
+x11_start_display "$work"
+xdotool mousemove 5 5
+# The software path, as the other window tests use (no GL driver leaks under the sanitizers).
+export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
+# A player with no folder of their own yet, in a folder without data/.
+export XDG_DATA_HOME="$work/xdg"
+mkdir -p "$work/elsewhere"
+
+menu_shown() {
+  x11_grab "$work/now.rgb" "$full" 2>/dev/null && [ "$(raw_diff "$work/now.rgb" "$work/menu.rgb" "$full")" = 0 ]
+}
+# start_installed NAME: starts X11_GAME from $work/elsewhere and waits for the menu.
+start_installed() {
+  x11_start_game "$work/elsewhere" "$work/$1.out" "$work/$1.err" 120
+  within 30 x11_find_window || fail "$1: no game window"
+  [ "$X11_W" = 800 ] && [ "$X11_H" = 600 ] || fail "$1: window ${X11_W}x$X11_H"
+  x11_find_box && fail "$1: an error box came up"
+  within 60 menu_shown || { raw_png "$work/now.rgb" "$full" "$build/install_tree_$1.png"; fail "$1: the menu did not show (see $build/install_tree_$1.png)"; }
+}
+
+# --- 3. The prefix moved elsewhere, started from its desktop entry's Exec line.
+mv "$work/prefix" "$work/moved"
+exec_line="$(sed -n 's/^Exec=//p' "$work/moved/share/applications/$app_id.desktop")"
+X11_GAME="$(PATH="$work/moved/bin:$PATH" command -v "${exec_line%% *}")" || fail "Exec=$exec_line is not found on PATH"
+[ "$X11_GAME" = "$work/moved/bin/tamsor-game" ] || fail "Exec=$exec_line runs $X11_GAME"
+start_installed moved
+x11_press 160 558 0.3
+within 20 eval '! x11_game_alive' || fail "moved: the exit button did not close the game"
+rc="$(x11_game_status)"
+[ "$rc" = 0 ] || fail "moved: exit status $rc"
+[ ! -e "$work/xdg" ] || fail "moved: the game wrote into the player's folder: $(find "$work/xdg")"
+
+# --- 4. The DESTDIR tree runs where it was staged, with the player's own first picture made
+# --- by the installed tamsor-make-puzzle (no output named: the player's folder).
+convert -size 640x480 gradient:'#d04020-#2040d0' "$work/own.png"
+made="$("$work/stage/usr/bin/tamsor-make-puzzle" "$work/own.png" "Own Picture" 2>"$work/make.err")" ||
+  fail "tamsor-make-puzzle without an output failed"
+[ "$made" = "$XDG_DATA_HOME/tamsor-game/data/puzzle0.dxg" ] && [ -s "$made" ] ||
+  fail "tamsor-make-puzzle wrote \"$made\", not the player's puzzle0.dxg"
+mkdir -p "$work/ref/data"
+cp "$build"/data/*.dxg "$work/ref/data/"
+cp "$made" "$work/ref/data/puzzle0.dxg"
+(cd "$work/ref" && printf 'move -10 -10\nframes 400\nshot %s\n' "$work/menu.png" | "$sim" >/dev/null) ||
+  fail "tamsor-sim could not draw the menu with the player's picture"
+raw_crop "$work/menu.png" "$full" "$work/menu.rgb"
+X11_GAME="$work/stage/usr/bin/tamsor-game"
+start_installed staged
+kill -TERM "$X11_GAME_PID"
+within 20 eval '! x11_game_alive' || fail "staged: SIGTERM did not end the game"
+rc="$(x11_game_status)"
+[ "$rc" = 0 ] || fail "staged: exit status $rc"
+
+echo "install_tree: ok"
