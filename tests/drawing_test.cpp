@@ -11,6 +11,7 @@
 #include "media/game_error.h"
 #include "media/image.h"
 #include "media/surface.h"
+#include "media/turn_angles.h"
 
 namespace tamsor::media {
 namespace {
@@ -358,6 +359,23 @@ ImageItem Piece() {
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 20; ++x) piece.pixels[static_cast<std::size_t>(y) * 90 + x] = kKey;
   return piece;
+}
+
+// The turned draw reads cos and sin from a table so that every platform turns alike: each
+// entry must be the double nearest to the cos and sin of its angle (worked out here in long
+// double), and the quarter turns exact.
+TEST(DrawingRotated, TurnTableHoldsTheNearestDoubles) {
+  for (int a = 0; a < 256; ++a) {
+    const double theta = a * (2.0 * 3.14159265358979323846 / 256.0);
+    double c = static_cast<double>(std::cos(static_cast<long double>(theta)));
+    double s = static_cast<double>(std::sin(static_cast<long double>(theta)));
+    if (a % 64 == 0) {
+      c = a == 0 ? 1 : a == 128 ? -1 : 0;
+      s = a == 64 ? 1 : a == 192 ? -1 : 0;
+    }
+    EXPECT_EQ(kTurnAngles[a].cos, c) << "cos of turn " << a;
+    EXPECT_EQ(kTurnAngles[a].sin, s) << "sin of turn " << a;
+  }
 }
 
 TEST(DrawingRotated, UnturnedEqualsTheCopyAtTheCentre) {

@@ -5,30 +5,20 @@
 #include <climits>
 #include <cmath>
 #include <memory>
-#include <numbers>
 #include <vector>
 
 #include "media/image.h"
 #include "media/pattern_area.h"
+#include "media/turn_angles.h"
 
 namespace tamsor::media {
 
 namespace {
 
-// cos and sin of a turn of a/256, exact at the quarter turns so that a piece turned by 64,
-// 128 or 192 lands on whole pixels with no rounding crumbs.
+// cos and sin of a turn of a/256 (0..255), the same on every platform.
 void TurnCosSin(int a, double& c, double& s) {
-  switch (a) {
-    case 0: c = 1; s = 0; return;
-    case 64: c = 0; s = 1; return;
-    case 128: c = -1; s = 0; return;
-    case 192: c = 0; s = -1; return;
-    default: {
-      const double theta = a * (2.0 * std::numbers::pi / 256.0);
-      c = std::cos(theta);
-      s = std::sin(theta);
-    }
-  }
+  c = kTurnAngles[a].cos;
+  s = kTurnAngles[a].sin;
 }
 
 // The smallest t in [lo, hi] for which pred holds, or hi + 1 when it holds nowhere; pred must
