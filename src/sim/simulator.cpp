@@ -89,6 +89,8 @@ Simulator::Simulator(std::ostream& out, std::ostream& err) : out_(out), err_(err
   } catch (const media::GameError& e) {
     ShowError(e.what());
   }
+  // A list that did not load leaves the timer off for good.
+  startFailed_ = !form_->Timer1Enabled();
   // The window's first showing starts the display.
   display_.Start();
 }
@@ -110,13 +112,15 @@ void Simulator::RunFrame() {
 }
 
 int Simulator::Run(std::istream& script) {
+  // No frame could ever run; a script cannot tell that from a quiet success by the output.
+  if (startFailed_) return kStartFailed;
   std::string line;
   for (int lineNo = 1; std::getline(script, line); ++lineNo) {
     std::string error;
     const std::optional<Command> c = ParseLine(line, error);
     if (!c) {
       err_ << "script line " << lineNo << ": " << error << '\n';
-      return 2;
+      return kScriptError;
     }
     switch (c->kind) {
       case CommandKind::kNone: break;
@@ -148,7 +152,7 @@ int Simulator::Run(std::istream& script) {
           WriteSurfacePng(display_.BackSurface(), c->file);
         } catch (const media::GameError& e) {
           err_ << "script line " << lineNo << ": " << e.what() << '\n';
-          return 2;
+          return kScriptError;
         }
         break;
       case CommandKind::kPieces: out_ << PiecesJson(form_->State()) << '\n'; break;

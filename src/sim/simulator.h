@@ -15,7 +15,13 @@ namespace tamsor::sim {
 class Simulator {
  public:
   Simulator(std::ostream& out, std::ostream& err);
-  // Runs the whole script. Returns the exit status: 0, or 2 for a script error.
+  // The exit statuses of Run.
+  static constexpr int kScriptError = 2;
+  static constexpr int kStartFailed = 3;
+
+  // Runs the whole script. Returns the exit status: 0; kScriptError for a script error; or
+  // kStartFailed, without reading the script, when the game could not start (a data list did
+  // not load: its message is already on the error stream).
   int Run(std::istream& script);
 
   TForm1& Form() { return *form_; }
@@ -33,6 +39,7 @@ class Simulator {
   std::unique_ptr<TForm1> form_;
   std::set<std::string> shownErrors_;
   long long frames_ = 0;
+  bool startFailed_ = false;
 };
 
 // The JSON lines the simulator prints.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # sim_acceptance.sh: tamsor-sim scripts: the intro's timing, the exit button, a whole game
-# played from the menu to the applause, script errors and a missing data file.
+# played from the menu to the applause, script errors and data files that fail the start.
 set -euo pipefail
 build="$1"
 sim="$build/tamsor-sim"
@@ -89,7 +89,27 @@ done
 
 # Without data/layout.dxg: the box text on stderr names the full path, no frame runs.
 mkdir -p "$work/empty/data"
-(cd "$work/empty" && printf 'frames 5\n' | "$sim" > out.txt 2> err.txt)
+# The start failed: status 3, so a script can tell it from success.
+rc=0
+(cd "$work/empty" && printf 'frames 5\n' | "$sim" > out.txt 2> err.txt) || rc=$?
+[ "$rc" -eq 3 ] || fail "missing data file: exit status $rc, expected 3"
 grep -q "^Cannot open file \"$work/empty/data/layout.dxg\"\." "$work/empty/err.txt" || fail "missing file message: $(cat "$work/empty/err.txt")"
 [ ! -s "$work/empty/out.txt" ] || fail "frames ran without data"
+
+# Any list that cannot load fails the start the same way: missing, empty, cut in half.
+for broken in puzzle1.dxg:missing Particles.dxg:empty puzzle0.dxg:half; do
+  file="${broken%%:*}" how="${broken#*:}"
+  dir="$work/broken-$how"
+  mkdir -p "$dir" && cp -R "$build/data" "$dir/data"
+  case "$how" in
+    missing) rm "$dir/data/$file" ;;
+    empty) : > "$dir/data/$file" ;;
+    half) head -c "$(($(stat -c %s "$dir/data/$file") / 2))" "$build/data/$file" > "$dir/data/$file" ;;
+  esac
+  rc=0
+  (cd "$dir" && printf 'frames 5\nshot x.png\n' | "$sim" > out.txt 2> err.txt) || rc=$?
+  [ "$rc" -eq 3 ] || fail "$file $how: exit status $rc, expected 3"
+  grep -qF "$dir/data/$file" "$dir/err.txt" || fail "$file $how: the message does not name the file: $(cat "$dir/err.txt")"
+  [ ! -s "$dir/out.txt" ] && [ ! -e "$dir/x.png" ] || fail "$file $how: the script ran"
+done
 echo "sim acceptance: all checks passed"
