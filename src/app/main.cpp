@@ -1,9 +1,12 @@
 // main.cpp: the main block: SDL, the form and its components, the window, the message loop.
 #include <SDL.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <string>
 
 #include "media/sdl/sdl_app.h"
 #include "media/sdl/sdl_data.h"
@@ -55,24 +58,44 @@ void ApplicationErrorBox(const std::string& message) {
   }
 }
 
+// stderr and the box; the status the program ends with.
+int Fail(const std::string& message) {
+  std::cerr << message << std::endl;
+  ApplicationErrorBox(message);
+  return 1;
+}
+
+// SDL falls back to video drivers that show nothing to anyone when it finds no desktop (no
+// DISPLAY, no Wayland). Asked for by name (tests ask for "dummy") they are fine; picked by
+// SDL on its own, the game would play unseen and unclosable for ever.
+bool ShowsNothing(const char* driver) {
+  return driver != nullptr && (std::strcmp(driver, "dummy") == 0 ||
+                               std::strcmp(driver, "offscreen") == 0 ||
+                               std::strcmp(driver, "evdev") == 0);
+}
+
 }  // namespace
 
 int main(int, char**) {
   // Video alone: the sound bank brings up audio separately, so a missing sound device
   // cannot take the window down with it.
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    const std::string message = std::string("SDL cannot be initialized: ") + SDL_GetError();
-    std::cerr << message << std::endl;
-    ApplicationErrorBox(message);
-    return 1;
+    return Fail(std::string("SDL cannot be initialized: ") + SDL_GetError());
+  }
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if ((asked == nullptr || *asked == '\0') && ShowsNothing(driver)) {
+    const int status = Fail(std::string("No display is available: the only video driver SDL could "
+                                        "start is \"") +
+                            driver + "\", which shows nothing. Start the game on a desktop.");
+    SDL_Quit();
+    return status;
   }
   int status = 0;
   try {
     status = RunGame();
   } catch (const std::exception& e) {
-    std::cerr << e.what() << std::endl;
-    ApplicationErrorBox(e.what());
-    status = 1;
+    status = Fail(e.what());
   }
   SDL_Quit();
   return status;
