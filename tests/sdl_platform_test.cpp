@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
@@ -17,6 +18,7 @@
 #include "media/sdl/sdl_errors.h"
 #include "media/sdl/sdl_input.h"
 #include "media/sdl/sdl_pacing.h"
+#include "media/sdl/sdl_present.h"
 #include "media/sdl/sdl_sound.h"
 #include "shell/form.h"
 
@@ -102,6 +104,20 @@ class SdlPlatformTest : public ::testing::Test {
   media::ImageList list;
 };
 
+// The presentation on both paths: the accelerated one (SDL's software renderer under the
+// dummy driver) and the window surface.
+class SdlPresentTest : public SdlPlatformTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  SdlPresentTest() { setenv("TAMSOR_PRESENT", GetParam(), 1); }
+  ~SdlPresentTest() override { unsetenv("TAMSOR_PRESENT"); }
+  PresentPath Expected() const {
+    return std::string(GetParam()) == "accelerated" ? PresentPath::kAccelerated
+                                                    : PresentPath::kSoftware;
+  }
+};
+INSTANTIATE_TEST_SUITE_P(BothPaths, SdlPresentTest, ::testing::Values("accelerated", "software"),
+                         [](const auto& info) { return std::string(info.param); });
+
 TEST_F(SdlPlatformTest, WindowIsTitledResizableWithAn800x600ClientAreaShownOnlyWhenAsked) {
   ASSERT_NE(window, nullptr) << SDL_GetError();
   EXPECT_STREQ(SDL_GetWindowTitle(window), "Tamsor Game 2004");
@@ -118,10 +134,11 @@ TEST_F(SdlPlatformTest, WindowIsTitledResizableWithAn800x600ClientAreaShownOnlyW
   EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(SdlPlatformTest, StartGivesABlackSurfaceOfTheClientSizeAndPreparesTheListsOnce) {
+TEST_P(SdlPresentTest, StartGivesABlackSurfaceOfTheClientSizeAndPreparesTheListsOnce) {
   Paint(1);
   EXPECT_FALSE(list.Prepared());
   StartDisplay();
+  EXPECT_EQ(display.Path(), Expected()) << display.PathReason();
   const media::Surface& s = display.BackSurface();
   EXPECT_EQ(s.width, 800);
   EXPECT_EQ(s.height, 600);
@@ -135,7 +152,7 @@ TEST_F(SdlPlatformTest, StartGivesABlackSurfaceOfTheClientSizeAndPreparesTheList
   EXPECT_EQ(display.BackSurface().At(5, 5), before);
 }
 
-TEST_F(SdlPlatformTest, PresentShowsTheSurfaceUnscaledAndLeavesItAsItWas) {
+TEST_P(SdlPresentTest, PresentShowsTheSurfaceUnscaledAndLeavesItAsItWas) {
   StartDisplay();
   Paint(3);
   const std::vector<std::uint32_t> before = display.BackSurface().pixels;
@@ -146,20 +163,28 @@ TEST_F(SdlPlatformTest, PresentShowsTheSurfaceUnscaledAndLeavesItAsItWas) {
   }
 }
 
-TEST_F(SdlPlatformTest, ResizingRemakesTheSurfaceBlackAtTheNewSize) {
+TEST_P(SdlPresentTest, ResizingRemakesTheSurfaceBlackAtTheNewSize) {
   StartDisplay();
   struct Case {
     int w, h;
   };
-  for (Case c : {Case{1024, 700}, Case{1, 1}, Case{4000, 3000}, Case{640, 480}, Case{800, 600}}) {
+  // Past 4096 a side the surface stops growing; past 4096 x 4096 pixels the accelerated path
+  // presents through the window surface, and comes back when the window is small again.
+  for (Case c : {Case{1024, 700}, Case{1, 1}, Case{4000, 3000}, Case{5000, 3500}, Case{640, 480},
+                 Case{800, 600}}) {
     Paint(static_cast<std::uint32_t>(c.w));
     SDL_SetWindowSize(window, c.w, c.h);
     Pump();
     const media::Surface& s = display.BackSurface();
-    EXPECT_EQ(s.width, c.w);
-    EXPECT_EQ(s.height, c.h);
-    EXPECT_EQ(s.pixels.size(), static_cast<std::size_t>(c.w) * c.h);
+    EXPECT_EQ(s.width, std::min(c.w, kMaxSurfaceSide));
+    EXPECT_EQ(s.height, std::min(c.h, kMaxSurfaceSide));
+    EXPECT_EQ(s.pixels.size(), static_cast<std::size_t>(s.width) * s.height);
+    // A huge window's surface is not kept once the window is small again.
+    EXPECT_EQ(s.pixels.capacity(), s.pixels.size()) << c.w << "x" << c.h;
     EXPECT_TRUE(AllBlack(s)) << c.w << "x" << c.h;
+    const bool renderer = Expected() == PresentPath::kAccelerated &&
+                          std::int64_t{c.w} * c.h <= kMaxRendererArea;
+    EXPECT_EQ(display.Renderer() != nullptr, renderer) << c.w << "x" << c.h;
     // The picture sits at the top left, unscaled, whatever the window's size.
     display.BackSurface().Row(0)[0] = 0x123456;
     display.PresentFrame();
@@ -167,7 +192,7 @@ TEST_F(SdlPlatformTest, ResizingRemakesTheSurfaceBlackAtTheNewSize) {
   }
 }
 
-TEST_F(SdlPlatformTest, ExposureRepaintsTheLastPictureWithoutTouchingTheSurface) {
+TEST_P(SdlPresentTest, ExposureRepaintsTheLastPictureWithoutTouchingTheSurface) {
   StartDisplay();
   Paint(4);
   display.PresentFrame();
@@ -183,7 +208,7 @@ TEST_F(SdlPlatformTest, ExposureRepaintsTheLastPictureWithoutTouchingTheSurface)
   EXPECT_EQ(Shown(100, 100), shown);
 }
 
-TEST_F(SdlPlatformTest, RestoreMakesTheSurfaceBlackAndPreparesTheListsAgain) {
+TEST_P(SdlPresentTest, RestoreMakesTheSurfaceBlackAndPreparesTheListsAgain) {
   StartDisplay();
   for (Uint32 type : {SDL_RENDER_TARGETS_RESET, SDL_RENDER_DEVICE_RESET}) {
     Paint(type);
@@ -194,7 +219,7 @@ TEST_F(SdlPlatformTest, RestoreMakesTheSurfaceBlackAndPreparesTheListsAgain) {
     EXPECT_TRUE(AllBlack(display.BackSurface())) << type;
     EXPECT_EQ(display.BackSurface().width, 800);
     EXPECT_TRUE(list.Prepared()) << type;
-    ASSERT_NE(display.Renderer(), nullptr);
+    EXPECT_EQ(display.Renderer() != nullptr, Expected() == PresentPath::kAccelerated);
     display.BackSurface().Row(7)[9] = 0xABCDEF;
     display.PresentFrame();
     EXPECT_EQ(Shown(9, 7), 0xABCDEFu);

@@ -1,9 +1,21 @@
-// sdl_display.cpp: the window, the back surface and its presentation on an SDL renderer.
+// sdl_display.cpp: the window, the back surface and its presentation, on an SDL renderer or
+// on SDL's window surface.
 #include "media/sdl/sdl_display.h"
 
 #include <SDL.h>
+#include <dirent.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <thread>
+
+#include "media/sdl/sdl_x11_image.h"
 
 namespace tamsor::sdl {
 
@@ -18,6 +30,57 @@ int DisplayRefreshRate(SDL_Window* window) {
   return mode.refresh_rate;
 }
 
+// A GPU render node this process may open: where Mesa and the vendors' drivers rasterize
+// on the GPU. Without one, GL on this machine is a rasterizer on the CPU.
+bool HaveRenderNode() {
+  DIR* dri = opendir("/dev/dri");
+  if (dri == nullptr) return false;
+  bool found = false;
+  while (const dirent* entry = readdir(dri)) {
+    if (std::strncmp(entry->d_name, "renderD", 7) != 0) continue;
+    const std::string path = std::string("/dev/dri/") + entry->d_name;
+    if (access(path.c_str(), R_OK | W_OK) == 0) {
+      found = true;
+      break;
+    }
+  }
+  closedir(dri);
+  return found;
+}
+
+// The renderer's own name, and for GL the GL_RENDERER string, which names the rasterizer.
+std::string RendererName(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return "";
+  std::string name = info.name;
+  if (name.rfind("opengl", 0) == 0) {
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    auto glGetString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* gl = glGetString != nullptr ? glGetString(kGlRenderer) : nullptr;
+    if (gl != nullptr) name += std::string(" (") + reinterpret_cast<const char*>(gl) + ")";
+  }
+  return name;
+}
+
+// The bounding box of every screen, in desktop coordinates.
+PixelRect DesktopBounds() {
+  PixelRect box;
+  bool any = false;
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect r{};
+    if (SDL_GetDisplayBounds(i, &r) != 0 || r.w <= 0 || r.h <= 0) continue;
+    const PixelRect b{r.x, r.y, r.x + r.w, r.y + r.h};
+    box = any ? PixelRect{std::min(box.left, b.left), std::min(box.top, b.top),
+                          std::max(box.right, b.right), std::max(box.bottom, b.bottom)}
+              : b;
+    any = true;
+  }
+  return box;
+}
+
+SDL_Rect ToSdl(const PixelRect& r) { return SDL_Rect{r.left, r.top, r.Width(), r.Height()}; }
+
 }  // namespace
 
 SDL_Window* CreateGameWindow() {
@@ -27,15 +90,46 @@ SDL_Window* CreateGameWindow() {
                           kClientWidth, kClientHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
 }
 
-SdlDisplay::SdlDisplay(SDL_Window* window)
-    : window_(window), pacer_(SDL_GetPerformanceFrequency(), 0) {
+PresentFacts ReadPresentFacts() {
+  PresentFacts facts;
+  const char* forced = std::getenv("TAMSOR_PRESENT");
+  if (forced != nullptr) facts.forced = forced;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* display = std::getenv("DISPLAY");
+  if (driver != nullptr && std::strcmp(driver, "x11") == 0 && display != nullptr) {
+    facts.xDisplay = display;
+  }
+  facts.renderNode = HaveRenderNode();
+  return facts;
+}
+
+std::uint64_t MonotonicNanoseconds() {
+  // steady_clock is CLOCK_MONOTONIC, the clock SleepUntil sleeps on.
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
+}
+
+void SleepUntil(std::uint64_t deadline) {
+#if defined(__linux__)
+  timespec at{};
+  at.tv_sec = static_cast<time_t>(deadline / 1000000000u);
+  at.tv_nsec = static_cast<long>(deadline % 1000000000u);
+  // A signal ends the sleep early; sleep on to the same moment.
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+  }
+#else
+  std::this_thread::sleep_until(std::chrono::steady_clock::time_point(
+      std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+          std::chrono::nanoseconds(deadline))));
+#endif
+}
+
+SdlDisplay::SdlDisplay(SDL_Window* window) : window_(window), pacer_(1000000000u, 0) {
   surface_.Reset(kClientWidth, kClientHeight);
 }
 
-SdlDisplay::~SdlDisplay() {
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-}
+SdlDisplay::~SdlDisplay() { DropRenderer(); }
 
 std::string SdlDisplay::Start() {
   if (startedOnce_) return "";
@@ -44,18 +138,44 @@ std::string SdlDisplay::Start() {
     reason_ = SDL_GetError();
     return "Window cannot be made";
   }
-  if (!MakeRenderer()) {
+  // The window surface is this game's software path: SDL's own copy of it through a GL
+  // texture would bring back the cost the path avoids.
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
+  const PresentFacts facts = ReadPresentFacts();
+  const PresentChoice choice = ChoosePresentPath(facts);
+  path_ = choice.path;
+  pathReason_ = choice.reason;
+  SDL_GetWindowSize(window_, &clientWidth_, &clientHeight_);
+  ResetSurface(clientWidth_, clientHeight_);
+  if (path_ == PresentPath::kAccelerated && MakeRenderer()) {
+    const std::string name = RendererName(renderer_);
+    if (facts.forced != "accelerated" && SoftwareRasterizer(name)) {
+      // The GPU node did not give this display a GPU (a virtual X server, say).
+      DropRenderer();
+      path_ = PresentPath::kSoftware;
+      pathReason_ = "the renderer is " + name;
+    } else {
+      pathReason_ += ": " + name;
+    }
+  }
+  if (path_ == PresentPath::kSoftware && SDL_GetWindowSurface(window_) == nullptr) {
+    // No window surface on this video driver: the renderer it is.
+    pathReason_ += std::string("; no window surface (") + SDL_GetError() + ")";
+    path_ = PresentPath::kAccelerated;
+  }
+  if (UseRenderer() && renderer_ == nullptr && !MakeRenderer()) {
     reason_ = SDL_GetError();
     return "Primary Surface cannot be made";
   }
-  pacer_ = FramePacer(SDL_GetPerformanceFrequency(), DisplayRefreshRate(window_));
-  SDL_GetWindowSize(window_, &clientWidth_, &clientHeight_);
-  surface_.Reset(SurfaceSide(clientWidth_), SurfaceSide(clientHeight_));
-  if (!MakeTexture()) {
+  pacer_ = FramePacer(1000000000u, DisplayRefreshRate(window_));
+  if (UseRenderer() && !MakeTexture()) {
     reason_ = SDL_GetError();
-    SDL_DestroyRenderer(renderer_);
-    renderer_ = nullptr;
+    DropRenderer();
     return "Surface cannot be made";
+  }
+  if (std::getenv("TAMSOR_PRESENT_LOG") != nullptr) {
+    std::cerr << "presenting: " << (path_ == PresentPath::kAccelerated ? "accelerated" : "software")
+              << " (" << pathReason_ << ")" << std::endl;
   }
   running_ = true;
   PrepareLists(true);
@@ -64,11 +184,23 @@ std::string SdlDisplay::Start() {
   return "";
 }
 
+bool SdlDisplay::UseRenderer() const {
+  return path_ == PresentPath::kAccelerated &&
+         std::int64_t{clientWidth_} * clientHeight_ <= kMaxRendererArea;
+}
+
 bool SdlDisplay::MakeRenderer() {
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
   // Like a back surface that does not fit in video memory: once more, in software.
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   return renderer_ != nullptr;
+}
+
+void SdlDisplay::DropRenderer() {
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  texture_ = nullptr;
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  renderer_ = nullptr;
 }
 
 bool SdlDisplay::MakeTexture() {
@@ -96,7 +228,30 @@ bool SdlDisplay::MakeTexture() {
   return true;
 }
 
+void SdlDisplay::ResetSurface(int width, int height) {
+  // A fresh vector, not the old one refilled: a surface made small again gives its memory
+  // back instead of keeping a huge window's worth.
+  std::vector<std::uint32_t>().swap(surface_.pixels);
+  surface_.Reset(SurfaceSide(width), SurfaceSide(height));
+  paintAll_ = true;
+}
+
+bool SdlDisplay::ReadyToShow() {
+  if (!running_ || (restorePending_ && !TryRestore())) return false;
+  if (!UseRenderer()) return true;
+  if (renderer_ == nullptr && !MakeRenderer()) return false;
+  return texture_ != nullptr || MakeTexture();
+}
+
 void SdlDisplay::Show() {
+  if (UseRenderer()) {
+    ShowWithRenderer();
+  } else {
+    ShowOnWindowSurface();
+  }
+}
+
+void SdlDisplay::ShowWithRenderer() {
   const SDL_Rect part{0, 0, textureWidth_, textureHeight_};
   SDL_UpdateTexture(texture_, &part, surface_.pixels.data(),
                     surface_.width * static_cast<int>(sizeof(std::uint32_t)));
@@ -108,9 +263,54 @@ void SdlDisplay::Show() {
   SDL_RenderPresent(renderer_);
 }
 
+void SdlDisplay::ShowOnWindowSurface() {
+  // SDL makes the window surface again after a resize; on X11 it is shared memory that the
+  // server reads straight from. Only the part of the window that can be on a screen is ever
+  // written, so a window 32767 pixels a side costs no more memory than a screen.
+  int wx = 0;
+  int wy = 0;
+  SDL_GetWindowPosition(window_, &wx, &wy);
+  PixelRect desktop = DesktopBounds();
+  if (desktop.Empty()) desktop = PixelRect{wx, wy, wx + clientWidth_, wy + clientHeight_};
+  if (!WindowSurfaceFits(clientWidth_, clientHeight_)) {
+    // Too large for SDL's window surface: the visible part straight into the X window.
+    if (!x11Image_) x11Image_ = std::make_unique<X11Image>(window_);
+    x11Image_->Put(VisiblePart(wx, wy, clientWidth_, clientHeight_, desktop, kMaxSurfaceSide),
+                   surface_.pixels.data(), surface_.width, surface_.height, surface_.width);
+    shownSurface_ = nullptr;
+    return;
+  }
+  SDL_Surface* screen = SDL_GetWindowSurface(window_);
+  if (screen == nullptr) return;
+  const PixelRect part = VisiblePart(wx, wy, screen->w, screen->h, desktop, kMaxSurfaceSide);
+  if (screen != shownSurface_ || part != shownPart_) paintAll_ = true;
+  shownSurface_ = screen;
+  shownPart_ = part;
+  if (part.Empty()) return;
+  const PixelRect picture = Intersect(part, PixelRect{0, 0, surface_.width, surface_.height});
+  if (SDL_MUSTLOCK(screen) && SDL_LockSurface(screen) != 0) return;
+  if (paintAll_) {
+    // Black beyond the picture; the picture goes over it below.
+    const SDL_Rect all = ToSdl(part);
+    SDL_FillRect(screen, &all, SDL_MapRGB(screen->format, 0, 0, 0));
+  }
+  if (!picture.Empty()) {
+    const int pitch = surface_.width * static_cast<int>(sizeof(std::uint32_t));
+    const std::uint32_t* from = surface_.Row(picture.top) + picture.left;
+    auto* to = static_cast<std::uint8_t*>(screen->pixels) +
+               static_cast<std::size_t>(picture.top) * screen->pitch +
+               static_cast<std::size_t>(picture.left) * screen->format->BytesPerPixel;
+    SDL_ConvertPixels(picture.Width(), picture.Height(), SDL_PIXELFORMAT_RGB888, from, pitch,
+                      screen->format->format, to, screen->pitch);
+  }
+  if (SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
+  const SDL_Rect update = ToSdl(paintAll_ ? part : picture);
+  if (update.w > 0 && update.h > 0) SDL_UpdateWindowSurfaceRects(window_, &update, 1);
+  paintAll_ = false;
+}
+
 void SdlDisplay::PresentFrame() {
-  if (!running_ || (restorePending_ && !TryRestore()) ||
-      (texture_ == nullptr && !MakeTexture())) {
+  if (!ReadyToShow()) {
     // Nothing to show, but frames keep their rate.
     WaitForDeadline();
     return;
@@ -118,9 +318,9 @@ void SdlDisplay::PresentFrame() {
   // A hidden or minimised window may present without waiting for anything.
   const bool hidden =
       (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
-  const std::uint64_t before = SDL_GetPerformanceCounter();
+  const std::uint64_t before = MonotonicNanoseconds();
   Show();
-  const std::uint64_t after = SDL_GetPerformanceCounter();
+  const std::uint64_t after = MonotonicNanoseconds();
   if (!hidden) pacer_.RecordPresent(after - before);
   // While deciding, presents are paced too: if they do wait for the blank, the deadline
   // has passed by the time they return and the wait is nil.
@@ -128,31 +328,31 @@ void SdlDisplay::PresentFrame() {
 }
 
 void SdlDisplay::WaitForDeadline() {
-  const std::uint64_t freq = pacer_.TicksPerSecond();
-  const std::uint64_t deadline = pacer_.NextDeadline(SDL_GetPerformanceCounter());
-  // Sleep to 1.5 ms before the deadline (SDL_Delay overshoots by a few tenths of a
-  // millisecond, now and then by several), then spin on the counter for the rest.
-  const std::uint64_t margin = freq * 3 / 2000;
-  const std::uint64_t now = SDL_GetPerformanceCounter();
-  if (deadline > now + margin) {
-    const std::uint64_t ms = (deadline - now - margin) * 1000 / freq;
-    if (ms > 0) SDL_Delay(static_cast<Uint32>(ms));
-  }
-  while (SDL_GetPerformanceCounter() < deadline) {
-  }
+  const std::uint64_t deadline = pacer_.NextDeadline(MonotonicNanoseconds());
+  SleepUntil(deadline);
 }
 
 void SdlDisplay::Resize(int width, int height) {
   if (!running_ || (width == clientWidth_ && height == clientHeight_)) return;
+  const bool hadRenderer = UseRenderer();
   clientWidth_ = width;
   clientHeight_ = height;
-  surface_.Reset(SurfaceSide(width), SurfaceSide(height));
-  // A texture that cannot be made now is tried again at the next present.
-  MakeTexture();
+  ResetSurface(width, height);
+  // Made again on need, for the window as it is then.
+  x11Image_.reset();
+  if (hadRenderer && !UseRenderer()) {
+    // Too large for a GL drawable: the window surface until the window is small again.
+    DropRenderer();
+    return;
+  }
+  // A renderer or texture that cannot be made now is tried again at the next present.
+  if (UseRenderer() && (renderer_ != nullptr || MakeRenderer())) MakeTexture();
 }
 
 void SdlDisplay::Repaint() {
-  if (!running_ || restorePending_ || texture_ == nullptr) return;
+  if (!running_ || restorePending_ || (UseRenderer() && texture_ == nullptr)) return;
+  // Nothing keeps the window's pixels: all of it again.
+  paintAll_ = true;
   Show();
 }
 
@@ -164,19 +364,22 @@ void SdlDisplay::Restore(bool deviceLost) {
 }
 
 bool SdlDisplay::TryRestore() {
-  if (texture_ != nullptr) {
-    SDL_DestroyTexture(texture_);
-    texture_ = nullptr;
+  if (UseRenderer()) {
+    if (texture_ != nullptr) {
+      SDL_DestroyTexture(texture_);
+      texture_ = nullptr;
+    }
+    if (deviceLost_ && renderer_ != nullptr) DropRenderer();
+    if (renderer_ == nullptr && !MakeRenderer()) return false;
+    if (!MakeTexture()) return false;
+  } else if (WindowSurfaceFits(clientWidth_, clientHeight_) &&
+             SDL_GetWindowSurface(window_) == nullptr) {
+    return false;
   }
-  if (deviceLost_ && renderer_ != nullptr) {
-    SDL_DestroyRenderer(renderer_);
-    renderer_ = nullptr;
-  }
-  if (renderer_ == nullptr && !MakeRenderer()) return false;
   deviceLost_ = false;
-  if (!MakeTexture()) return false;
   // Restored: black until the screens draw again, and the lists prepared once more.
   std::fill(surface_.pixels.begin(), surface_.pixels.end(), 0u);
+  paintAll_ = true;
   PrepareLists(true);
   restorePending_ = false;
   return true;

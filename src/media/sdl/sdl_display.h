@@ -3,28 +3,47 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "media/display.h"
 #include "media/sdl/sdl_pacing.h"
+#include "media/sdl/sdl_present.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Surface;
 
 namespace tamsor::sdl {
+
+class X11Image;
 
 inline constexpr char kWindowTitle[] = "Tamsor Game 2004";
 inline constexpr int kClientWidth = 800;
 inline constexpr int kClientHeight = 600;
-// The back surface follows the window's client size up to this many pixels a side; beyond
-// it the window is black anyway (the game draws in its 800 x 600 corner), and a 32767-pixel
-// X window must not cost gigabytes.
-inline constexpr int kMaxSurfaceSide = 8192;
+// The back surface follows the window's client size up to this many pixels a side (a
+// maximised window on a 4K screen); beyond it the window is black anyway (the game draws in
+// its 800 x 600 corner), and a 32767-pixel X window must not cost gigabytes: at this size
+// the surface is 64 MB.
+inline constexpr int kMaxSurfaceSide = 4096;
+// A GL drawable costs the window's whole size, several times over with a software
+// rasterizer, whatever is drawn into it. A window larger than this many pixels is presented
+// through the window surface instead, which paints only the part that can be seen.
+inline constexpr std::int64_t kMaxRendererArea = std::int64_t{4096} * 4096;
 
 // Makes the game's window, hidden: "Tamsor Game 2004", client area 800 x 600, centred on
 // the screen, resizable. Returns null when SDL cannot make it (SDL_GetError says why).
 SDL_Window* CreateGameWindow();
+
+// The facts the presenting path is chosen from, read from this process's environment.
+PresentFacts ReadPresentFacts();
+
+// Now on the monotonic clock the pacer sleeps on, in nanoseconds.
+std::uint64_t MonotonicNanoseconds();
+// Sleeps until the monotonic clock reads `deadline` (an absolute-time sleep of the OS: no
+// spinning, no drift from sleeping for a computed length).
+void SleepUntil(std::uint64_t deadline);
 
 class SdlDisplay : public media::Display {
  public:
@@ -35,13 +54,16 @@ class SdlDisplay : public media::Display {
   SdlDisplay(const SdlDisplay&) = delete;
   SdlDisplay& operator=(const SdlDisplay&) = delete;
 
-  // The first showing of the window starts the display: a renderer waiting for the vertical
-  // blank, a streaming texture and a black back surface of the client size, the image lists
-  // prepared. Only the first call does anything, whether it worked or not. Returns the
-  // message for the error box when the display cannot start ("" when it runs); SDL's reason
-  // is in Reason().
+  // The first showing of the window starts the display: the presenting path is chosen (see
+  // ChoosePresentPath), a black back surface of the client size is made, the image lists
+  // are prepared and the window turns black. Only the first call does anything, whether it
+  // worked or not. Returns the message for the error box when the display cannot start (""
+  // when it runs); SDL's reason is in Reason().
   std::string Start();
   const std::string& Reason() const { return reason_; }
+  // The path in use and why it was chosen (valid once started).
+  PresentPath Path() const { return path_; }
+  const std::string& PathReason() const { return pathReason_; }
 
   media::Surface& BackSurface() override { return surface_; }
   // Copies the back surface, unscaled, to the window's top-left corner (black beyond it)
@@ -60,13 +82,20 @@ class SdlDisplay : public media::Display {
   void Restore(bool deviceLost);
 
   const FramePacer& Pacer() const { return pacer_; }
+  // The renderer while the accelerated path presents, else null.
   SDL_Renderer* Renderer() const { return renderer_; }
 
  private:
+  bool UseRenderer() const;
   bool MakeRenderer();
+  void DropRenderer();
   bool MakeTexture();
   bool TryRestore();
+  void ResetSurface(int width, int height);
+  bool ReadyToShow();
   void Show();
+  void ShowWithRenderer();
+  void ShowOnWindowSurface();
   void WaitForDeadline();
 
   SDL_Window* window_;
@@ -79,6 +108,15 @@ class SdlDisplay : public media::Display {
   media::Surface surface_;
   FramePacer pacer_;
   std::string reason_;
+  PresentPath path_ = PresentPath::kSoftware;
+  std::string pathReason_;
+  // The window surface as last painted, and the part of it that can be seen: when either
+  // changes (or the window is uncovered), the whole visible part is painted again.
+  const SDL_Surface* shownSurface_ = nullptr;
+  PixelRect shownPart_;
+  bool paintAll_ = true;
+  // For a window too large for SDL's window surface (X11 only); made on first need.
+  std::unique_ptr<X11Image> x11Image_;
   bool startedOnce_ = false;
   bool running_ = false;
   bool restorePending_ = false;
