@@ -85,9 +85,9 @@ void World::SetUpHeaviest() {
     if (p.angle == 0) p.angle = 3;  // every visible piece is turned
   }
   TPiece& held = s.pieces[bySlot[7]];
-  held.state = 2;
+  held.state = kHeld;
   s.heldSlotY = held.targetY;
-  for (int k = 8; k < 8 + 54; ++k) s.pieces[bySlot[k]].state = 3;
+  for (int k = 8; k < 8 + 54; ++k) s.pieces[bySlot[k]].state = kPlaced;
   s.piecesLeft = s.pieceCount - 54;
   s.holding = true;
   s.mouseDown = true;

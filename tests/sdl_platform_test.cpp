@@ -288,7 +288,7 @@ TEST_F(SdlPlatformTest, AFailingFrameIsBoxedOnceAndTheNextTickRunsANewFrame) {
   EXPECT_EQ(errors.Count(boxes[0]), 3u);
   // The frame ended at the failure: the counter at its end was never reached.
   EXPECT_EQ(form.State().framesSinceClick, 0);
-  form.State().screen = 0;  // no screen and no shutter: the frame completes
+  form.State().screen = kScreenNone;  // no screen and no shutter: the frame completes
   form.State().transitionFrame = -1;
   loop.Tick();
   EXPECT_EQ(form.State().framesSinceClick, 1) << err.str();

@@ -83,7 +83,7 @@ TEST_F(SoakChecker, CatchesEveryKindOfBrokenState) {
     void (*breakIt)(GameState&, int slot0, int slot1);
   };
   const Row rows[] = {
-      {"screen 8", [](GameState& s, int, int) { s.screen = 8; }},
+      {"screen 8", [](GameState& s, int, int) { s.screen = static_cast<Screen>(8); }},
       {"transitionFrame 21", [](GameState& s, int, int) { s.transitionFrame = 21; }},
       {"spark alpha 256",
        [](GameState& s, int, int) {
@@ -92,8 +92,8 @@ TEST_F(SoakChecker, CatchesEveryKindOfBrokenState) {
        }},
       {"two held pieces",
        [](GameState& s, int a, int b) {
-         s.pieces[a].state = 2;
-         s.pieces[b].state = 2;
+         s.pieces[a].state = kHeld;
+         s.pieces[b].state = kHeld;
        }},
       {"two pieces in one slot",
        [](GameState& s, int a, int b) {
@@ -102,12 +102,12 @@ TEST_F(SoakChecker, CatchesEveryKindOfBrokenState) {
        }},
       {"a slot's column", [](GameState& s, int a, int) { s.pieces[a].targetX = 740; }},
       {"piecesLeft one short", [](GameState& s, int, int) { s.piecesLeft -= 1; }},
-      {"a placed piece still counted", [](GameState& s, int a, int) { s.pieces[a].state = 3; }},
+      {"a placed piece still counted", [](GameState& s, int a, int) { s.pieces[a].state = kPlaced; }},
       {"angle 6", [](GameState& s, int a, int) { s.pieces[a].angle = 6; }},
       {"x past the resting 742", [](GameState& s, int a, int) { s.pieces[a].x = 745; }},
       {"y below its slot",
        [](GameState& s, int a, int) { s.pieces[a].y = s.pieces[a].targetY - 5; }},
-      {"record 108 written", [](GameState& s, int, int) { s.pieces[108].state = 1; }},
+      {"record 108 written", [](GameState& s, int, int) { s.pieces[108].state = kInTray; }},
   };
   for (const Row& row : rows) {
     GameState broken = S();
@@ -126,11 +126,11 @@ TEST_F(SoakChecker, CatchesEveryKindOfBrokenState) {
   // A placement must make exactly one placing sound.
   GameState placed = S();
   const int i = slotOf(placed.piecesLeft - 1);
-  placed.pieces[i].state = 3;
+  placed.pieces[i].state = kPlaced;
   placed.piecesLeft -= 1;
   EXPECT_FALSE(checker.AfterFrame(placed, quiet, f)) << "a silent placement";
   SoundLog snap;
-  snap.calls[0] = {true, media::kTahnutiKonec};
+  snap.calls[0] = {true, media::kSoundSnap};
   snap.count = 1;
   EXPECT_TRUE(checker.AfterFrame(placed, snap, f)) << f.text;
 }

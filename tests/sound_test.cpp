@@ -24,6 +24,7 @@ namespace {
 using tamsor::sdl::EmbeddedSound;
 using tamsor::sdl::kEmbeddedSounds;
 using tamsor::sdl::SdlSoundBank;
+using namespace tamsor::media;  // the sound names
 
 struct Expected {
   const char* name;
@@ -33,7 +34,7 @@ struct Expected {
 };
 
 // The recordings the game was timed around.
-const Expected kExpected[9] = {
+const Expected kExpected[kSoundCount] = {
     {"Harfa", 22050, 50200, false},        {"Kliknuti", 22050, 6768, false},
     {"Otevreni", 22050, 18760, false},     {"Zavreni", 22050, 27896, false},
     {"TahnutiStart", 22050, 8364, false},  {"tahnutiKonec", 22050, 8838, false},
@@ -73,7 +74,7 @@ std::vector<std::int16_t> Samples(const EmbeddedSound& s) {
 double Db(double amplitude) { return 20.0 * std::log10(amplitude / 32768.0); }
 
 TEST(SoundRecordings, EmbeddedAndSynthesizedFilesHaveTheCanonicalLayout) {
-  for (int i = 0; i < 9; ++i) {
+  for (int i = 0; i < kSoundCount; ++i) {
     SCOPED_TRACE("recording " + std::to_string(i));
     const Expected& e = kExpected[i];
     const EmbeddedSound& s = kEmbeddedSounds[i];
@@ -81,7 +82,7 @@ TEST(SoundRecordings, EmbeddedAndSynthesizedFilesHaveTheCanonicalLayout) {
     EXPECT_EQ(s.looped, e.looped);
     ExpectCanonicalWav(s.data, s.size, e);
 
-    const auto& info = tamsor::synth::kRecordings[i];
+    const auto& info = kRecordings[i];
     EXPECT_STREQ(info.name, e.name);
     EXPECT_EQ(info.sampleRate, e.rate);
     EXPECT_EQ(info.dataBytes, e.dataBytes);
@@ -92,7 +93,7 @@ TEST(SoundRecordings, EmbeddedAndSynthesizedFilesHaveTheCanonicalLayout) {
 // The library run twice in this process, and the generator's run at build time (another
 // binary), give the same bytes.
 TEST(SoundRecordings, SameBytesOnEveryRun) {
-  for (std::size_t i = 0; i < 9; ++i) {
+  for (std::size_t i = 0; i < kRecordings.size(); ++i) {
     SCOPED_TRACE("recording " + std::to_string(i));
     const std::vector<std::uint8_t> first = tamsor::synth::Synthesize(i);
     ExpectCanonicalWav(first.data(), first.size(), kExpected[i]);
@@ -100,14 +101,14 @@ TEST(SoundRecordings, SameBytesOnEveryRun) {
     const EmbeddedSound& s = kEmbeddedSounds[i];
     EXPECT_TRUE(std::equal(first.begin(), first.end(), s.data, s.data + s.size));
   }
-  EXPECT_THROW(tamsor::synth::SynthesizeSamples(9), std::out_of_range);
+  EXPECT_THROW(tamsor::synth::SynthesizeSamples(kSoundCount), std::out_of_range);
 }
 
 // Below full scale with headroom, no offset, sounding at comparable strength (the loudest
 // tenth of a second of each), and every one-shot starts and ends on silence so a voice
 // never clicks when it starts or is cut.
 TEST(SoundRecordings, LevelsAreCleanAndComparable) {
-  for (int i = 0; i < 9; ++i) {
+  for (int i = 0; i < kSoundCount; ++i) {
     SCOPED_TRACE("recording " + std::to_string(i));
     const std::vector<std::int16_t> s = Samples(kEmbeddedSounds[i]);
     int peak = 0;
@@ -138,7 +139,7 @@ TEST(SoundRecordings, LevelsAreCleanAndComparable) {
 // Across the join the music looks like any other point of it: the step from its last
 // sample to its first is no bigger than a typical step inside, and neither is the bend.
 TEST(SoundRecordings, MusicLoopJoinsWithoutAClick) {
-  const std::vector<std::int16_t> s = Samples(kEmbeddedSounds[8]);
+  const std::vector<std::int16_t> s = Samples(kEmbeddedSounds[kSoundMusic]);
   const std::size_t n = s.size();
   ASSERT_EQ(n, 264960u);
   std::vector<int> steps, bends;
@@ -194,59 +195,59 @@ class SoundBank : public ::testing::Test {
 TEST_F(SoundBank, OverlappingStartsAreHeardTogether) {
   SdlSoundBank bank;
   ASSERT_TRUE(bank.Ready());
-  bank.PlaySound(1);
-  bank.PlaySound(1);
-  EXPECT_EQ(bank.VoiceCount(1), 2);
-  EXPECT_EQ(bank.PlayingVoices(1), 2);
-  bank.StopSound(1);
-  EXPECT_EQ(bank.PlayingVoices(1), 0);
+  bank.PlaySound(kSoundClick);
+  bank.PlaySound(kSoundClick);
+  EXPECT_EQ(bank.VoiceCount(kSoundClick), 2);
+  EXPECT_EQ(bank.PlayingVoices(kSoundClick), 2);
+  bank.StopSound(kSoundClick);
+  EXPECT_EQ(bank.PlayingVoices(kSoundClick), 0);
 }
 
 TEST_F(SoundBank, AFinishedOrStoppedVoiceIsReused) {
   SdlSoundBank bank;
   ASSERT_TRUE(bank.Ready());
-  bank.PlaySound(1);
-  ASSERT_TRUE(WaitUntil([&] { return bank.PlayingVoices(1) == 0; }, 3000));  // 0.153 s long
-  bank.PlaySound(1);
-  EXPECT_EQ(bank.VoiceCount(1), 1);
-  EXPECT_EQ(bank.PlayingVoices(1), 1);
-  bank.StopSound(1);
-  bank.PlaySound(1);
-  EXPECT_EQ(bank.VoiceCount(1), 1);
-  EXPECT_EQ(bank.PlayingVoices(1), 1);
+  bank.PlaySound(kSoundClick);
+  ASSERT_TRUE(WaitUntil([&] { return bank.PlayingVoices(kSoundClick) == 0; }, 3000));  // 0.153 s long
+  bank.PlaySound(kSoundClick);
+  EXPECT_EQ(bank.VoiceCount(kSoundClick), 1);
+  EXPECT_EQ(bank.PlayingVoices(kSoundClick), 1);
+  bank.StopSound(kSoundClick);
+  bank.PlaySound(kSoundClick);
+  EXPECT_EQ(bank.VoiceCount(kSoundClick), 1);
+  EXPECT_EQ(bank.PlayingVoices(kSoundClick), 1);
 }
 
 // After a burst the sound keeps as many voices as ever played at once, and reuses them.
 TEST_F(SoundBank, ABurstGrowsTheVoicesAndLaterStartsReuseThem) {
   SdlSoundBank bank;
   ASSERT_TRUE(bank.Ready());
-  for (int k = 0; k < 20; ++k) bank.PlaySound(7);  // 3.4 s each: all still playing
-  EXPECT_EQ(bank.VoiceCount(7), 20);
-  EXPECT_EQ(bank.PlayingVoices(7), 20);
+  for (int k = 0; k < 20; ++k) bank.PlaySound(kSoundApplause);  // 3.4 s each: all still playing
+  EXPECT_EQ(bank.VoiceCount(kSoundApplause), 20);
+  EXPECT_EQ(bank.PlayingVoices(kSoundApplause), 20);
   EXPECT_GE(bank.ChannelCount(), 21);
-  bank.StopSound(7);
-  EXPECT_EQ(bank.PlayingVoices(7), 0);
-  for (int k = 0; k < 5; ++k) bank.PlaySound(7);
-  EXPECT_EQ(bank.VoiceCount(7), 20);
-  EXPECT_EQ(bank.PlayingVoices(7), 5);
+  bank.StopSound(kSoundApplause);
+  EXPECT_EQ(bank.PlayingVoices(kSoundApplause), 0);
+  for (int k = 0; k < 5; ++k) bank.PlaySound(kSoundApplause);
+  EXPECT_EQ(bank.VoiceCount(kSoundApplause), 20);
+  EXPECT_EQ(bank.PlayingVoices(kSoundApplause), 5);
 }
 
 TEST_F(SoundBank, MusicRestartsInsteadOfDoublingAndSurvivesAFlood) {
   SdlSoundBank bank;
   ASSERT_TRUE(bank.Ready());
-  bank.StopSound(8);  // not playing: nothing happens
-  bank.PlaySound(8);
-  bank.PlaySound(8);
-  EXPECT_EQ(bank.VoiceCount(8), 1);
-  EXPECT_EQ(bank.PlayingVoices(8), 1);
-  for (int k = 0; k < 30; ++k) bank.PlaySound(7);
-  EXPECT_EQ(bank.PlayingVoices(8), 1);
-  bank.PlaySound(7);  // the win's applause plays over the music
-  EXPECT_EQ(bank.PlayingVoices(8), 1);
-  bank.StopSound(8);
-  EXPECT_EQ(bank.PlayingVoices(8), 0);
-  EXPECT_EQ(bank.PlayingVoices(7), 31);
-  bank.StopSound(8);
+  bank.StopSound(kSoundMusic);  // not playing: nothing happens
+  bank.PlaySound(kSoundMusic);
+  bank.PlaySound(kSoundMusic);
+  EXPECT_EQ(bank.VoiceCount(kSoundMusic), 1);
+  EXPECT_EQ(bank.PlayingVoices(kSoundMusic), 1);
+  for (int k = 0; k < 30; ++k) bank.PlaySound(kSoundApplause);
+  EXPECT_EQ(bank.PlayingVoices(kSoundMusic), 1);
+  bank.PlaySound(kSoundApplause);  // the win's applause plays over the music
+  EXPECT_EQ(bank.PlayingVoices(kSoundMusic), 1);
+  bank.StopSound(kSoundMusic);
+  EXPECT_EQ(bank.PlayingVoices(kSoundMusic), 0);
+  EXPECT_EQ(bank.PlayingVoices(kSoundApplause), 31);
+  bank.StopSound(kSoundMusic);
 }
 
 // Voices don't grow without end: at the cap the oldest voice is taken over.
@@ -254,29 +255,29 @@ TEST_F(SoundBank, ChannelsStopGrowingAtTheCap) {
   SdlSoundBank bank;
   ASSERT_TRUE(bank.Ready());
   const int cap = SdlSoundBank::kMaxChannels;
-  bank.PlaySound(8);
-  for (int k = 0; k < cap + 40; ++k) bank.PlaySound(7);
+  bank.PlaySound(kSoundMusic);
+  for (int k = 0; k < cap + 40; ++k) bank.PlaySound(kSoundApplause);
   EXPECT_EQ(bank.ChannelCount(), cap);
-  EXPECT_EQ(bank.VoiceCount(7), cap - 1);
-  EXPECT_EQ(bank.PlayingVoices(7), cap - 1);
-  EXPECT_EQ(bank.PlayingVoices(8), 1);
-  bank.PlaySound(1);
-  EXPECT_EQ(bank.VoiceCount(1), 1);
-  EXPECT_EQ(bank.PlayingVoices(1), 1);
-  EXPECT_EQ(bank.VoiceCount(7), cap - 2);
+  EXPECT_EQ(bank.VoiceCount(kSoundApplause), cap - 1);
+  EXPECT_EQ(bank.PlayingVoices(kSoundApplause), cap - 1);
+  EXPECT_EQ(bank.PlayingVoices(kSoundMusic), 1);
+  bank.PlaySound(kSoundClick);
+  EXPECT_EQ(bank.VoiceCount(kSoundClick), 1);
+  EXPECT_EQ(bank.PlayingVoices(kSoundClick), 1);
+  EXPECT_EQ(bank.VoiceCount(kSoundApplause), cap - 2);
 }
 
 TEST_F(SoundBank, MutedSoundsKeepPlaying) {
   SdlSoundBank bank;
   ASSERT_TRUE(bank.Ready());
-  bank.PlaySound(8);
+  bank.PlaySound(kSoundMusic);
   bank.SetMuted(true);
-  bank.PlaySound(1);
-  EXPECT_EQ(bank.PlayingVoices(1), 1);
-  EXPECT_TRUE(WaitUntil([&] { return bank.PlayingVoices(1) == 0; }, 3000));
-  EXPECT_EQ(bank.PlayingVoices(8), 1);
+  bank.PlaySound(kSoundClick);
+  EXPECT_EQ(bank.PlayingVoices(kSoundClick), 1);
+  EXPECT_TRUE(WaitUntil([&] { return bank.PlayingVoices(kSoundClick) == 0; }, 3000));
+  EXPECT_EQ(bank.PlayingVoices(kSoundMusic), 1);
   bank.SetMuted(false);
-  EXPECT_EQ(bank.PlayingVoices(8), 1);
+  EXPECT_EQ(bank.PlayingVoices(kSoundMusic), 1);
 }
 
 TEST_F(SoundBank, NoUsableDeviceMeansSilenceAndNoErrors) {
@@ -285,7 +286,7 @@ TEST_F(SoundBank, NoUsableDeviceMeansSilenceAndNoErrors) {
     SdlSoundBank bank;
     EXPECT_FALSE(bank.Ready());
     EXPECT_EQ(bank.ChannelCount(), 0);
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < kSoundCount; ++i) {
       bank.PlaySound(i);
       bank.StopSound(i);
       EXPECT_FALSE(bank.SoundReady(i));
@@ -300,22 +301,22 @@ TEST_F(SoundBank, NoUsableDeviceMeansSilenceAndNoErrors) {
 
 TEST_F(SoundBank, AnUnreadableRecordingIsSilentAndTheOthersPlay) {
   static const unsigned char kJunk[64] = {'R', 'I', 'F', 'F', 56, 0, 0, 0, 'W', 'A', 'V', 'E'};
-  EmbeddedSound sounds[9];
+  EmbeddedSound sounds[kSoundCount];
   std::copy(std::begin(kEmbeddedSounds), std::end(kEmbeddedSounds), sounds);
-  sounds[3] = {"Zavreni", kJunk, sizeof kJunk, false};
-  sounds[5] = {"tahnutiKonec", nullptr, 0, false};
+  sounds[kSoundShutterClose] = {"Zavreni", kJunk, sizeof kJunk, false};
+  sounds[kSoundSnap] = {"tahnutiKonec", nullptr, 0, false};
   SdlSoundBank bank(sounds);
   EXPECT_FALSE(bank.Ready());
-  for (int i : {3, 5}) {
+  for (int i : {kSoundShutterClose, kSoundSnap}) {
     EXPECT_FALSE(bank.SoundReady(i));
     bank.PlaySound(i);
     bank.StopSound(i);
     EXPECT_EQ(bank.VoiceCount(i), 0);
   }
-  bank.PlaySound(1);
-  bank.PlaySound(8);
-  EXPECT_EQ(bank.PlayingVoices(1), 1);
-  EXPECT_EQ(bank.PlayingVoices(8), 1);
+  bank.PlaySound(kSoundClick);
+  bank.PlaySound(kSoundMusic);
+  EXPECT_EQ(bank.PlayingVoices(kSoundClick), 1);
+  EXPECT_EQ(bank.PlayingVoices(kSoundMusic), 1);
 }
 
 // Through the disk driver: what the bank plays reaches the output (a raw S16 stereo file
@@ -347,10 +348,10 @@ int PeakOfPlaying(int sound, bool muted, const std::string& file) {
 TEST(SoundBankDisk, PlayedSoundsReachTheOutputAndMutedOnesDoNot) {
   // Sound 5 peaks 3 dB below full scale, 23197, and the mix runs at three quarters of full
   // volume: about 17400; resampling may overshoot it a little.
-  const int heard = PeakOfPlaying(5, false, "sound_test_heard.raw");
+  const int heard = PeakOfPlaying(kSoundSnap, false, "sound_test_heard.raw");
   EXPECT_GT(heard, 15000);
   EXPECT_LT(heard, 19500);
-  EXPECT_EQ(PeakOfPlaying(5, true, "sound_test_muted.raw"), 0);
+  EXPECT_EQ(PeakOfPlaying(kSoundSnap, true, "sound_test_muted.raw"), 0);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // particles.cpp: the spark pool: emitting, advancing and drawing sparks.
 #include "particles/particles.h"
 
+#include "shell/screen_places.h"
+
 namespace tamsor {
 
 void ClearParticles(ParticlePool& particles) {
@@ -48,7 +50,7 @@ void DrawParticles(ParticlePool& particles, const media::ImageList& list, media:
       p.alpha = 0;
       p.active = false;
     }
-    list.Item(p.image).DrawImageAdd(dest, {p.x, p.y, p.x + 30, p.y + 30}, 0, p.alpha);
+    list.Item(p.image).DrawImageAdd(dest, {p.x, p.y, p.x + place::kSparkSize, p.y + place::kSparkSize}, 0, p.alpha);
   }
 }
 

@@ -1,5 +1,7 @@
 // game_screen.cpp: one frame of a game, composed in a fixed order from the bottom up.
 #include "shell/form.h"
+#include "shell/image_lists.h"
+#include "shell/screen_places.h"
 
 namespace tamsor {
 
@@ -7,26 +9,31 @@ void TForm1::GameScreen() {
   GameState& s = state_;
   media::Surface& back = Back();
   Keyboard();
-  Layout(0).DrawImage(back, 0, 0, 0);
-  Layout(10).DrawImage(back, 0, 0, 0);
+  DrawAt(Layout(item::kBackground), back, place::kScreenCorner);
+  DrawAt(Layout(item::kGameFrame), back, place::kScreenCorner);
   // Tested before the pieces are drawn, so the caption shows from the frame after the last
   // piece was placed.
   if (s.piecesLeft == 0) {
-    Layout(28).DrawImage(back, 74, 511, 0);
+    DrawAt(Layout(item::kCompletionCaption), back, place::kCompletionCaption);
   } else {
-    Layout(14).DrawImage(back, 0, 520, 0);
+    DrawAt(Layout(item::kLowerStrip), back, place::kLowerStrip);
   }
   Buttons();
-  if (s.showHint) Puzzle().Item(1).DrawImage(back, 31, 47, 0);
+  if (s.showHint) DrawAt(Puzzle().Item(item::kHint), back, place::kHint);
   Scroller();
   DrawPuzzle();
   // One spark a frame rises from the band under the board.
-  if (s.particlesOn) EmitParticles(s.particles, s.random, 70, 535, 470, 560, 1, 2, 1, 20);
+  if (s.particlesOn) {
+    const HitArea& band = place::kSparkBand;
+    const place::SparkSource& from = place::kBandSparks;
+    EmitParticles(s.particles, s.random, band.left, band.top, band.right, band.bottom, from.spread,
+                  from.image, from.count, from.fade);
+  }
   // Back to the menu directly, without the shutter.
   if (s.menuRequested) {
     s.screen = kScreenMenu;
     s.musicOn = false;
-    DXWaveList1.StopSound(media::kSmycka);
+    DXWaveList1.StopSound(media::kSoundMusic);
   }
 }
 

@@ -1,5 +1,6 @@
 // new_game.cpp: a new game: the switches reset, the 108 pieces built and dealt into the tray.
 #include "shell/form.h"
+#include "shell/screen_places.h"
 
 namespace tamsor {
 
@@ -13,15 +14,15 @@ void TForm1::BuildPuzzle(int cols, int rows, int left, int top) {
   for (int row = 0; row < rows; ++row) {
     for (int col = 0; col < cols; ++col) {
       TPiece& p = s.pieces[i];
-      p.state = 1;
+      p.state = kInTray;
       // The column switch flips after every piece, so the slot column follows the index's
       // parity: even slots stand at x 700, odd ones at 740, zig-zagging down the tray.
-      p.targetX = leftColumn ? 700 : 740;
-      p.targetY = 75 * i + 80;
+      p.targetX = leftColumn ? place::kLeftColumnX : place::kRightColumnX;
+      p.targetY = place::kSlotPitch * i + place::kFirstSlotY;
       p.x = p.targetX;
       p.y = p.targetY;
-      p.boardX = 50 * col + left;
-      p.boardY = 50 * row + top;
+      p.boardX = place::kCellSize * col + left;
+      p.boardY = place::kCellSize * row + top;
       // These draws continue the generator from before the game: the shuffle seeds it later.
       p.angle = s.random.Random(8) - 4;
       p.spin = s.random.Random(2) == 0 ? -1 : 1;
@@ -66,11 +67,11 @@ void TForm1::initGame() {
   s.mouseDown = false;
   // A drop left pending in an abandoned game belongs to that game.
   s.dropPending = false;
-  s.thumbPos = 35;
-  s.thumbPosF = 35.0;
-  BuildPuzzle(12, 9, 10, 25);
+  s.thumbPos = place::kThumbTop;
+  s.thumbPosF = place::kThumbTop;
+  BuildPuzzle(place::kBoardColumns, place::kBoardRows, place::kBoardLeft, place::kBoardTop);
   s.screen = kScreenGame;
-  DXWaveList1.PlaySound(media::kSmycka);
+  DXWaveList1.PlaySound(media::kSoundMusic);
 }
 
 }  // namespace tamsor

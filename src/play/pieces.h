@@ -6,12 +6,20 @@
 
 namespace tamsor {
 
+// Where a piece is.
+enum PieceState : std::int32_t {
+  kNoPiece = 0,
+  kInTray = 1,
+  kHeld = 2,
+  kPlaced = 3,
+};
+
 struct TPiece {
-  std::int32_t state = 0;    // 0 no piece, 1 in the tray, 2 held, 3 placed
+  PieceState state = kNoPiece;
   std::int32_t x = 0;        // centre in the tray, screen x
   std::int32_t y = 0;        // centre in the tray, tray y
-  std::int32_t targetX = 0;  // the slot's centre: 700 or 740
-  std::int32_t targetY = 0;  // the slot's centre in tray y: 80 + 75 * slot
+  std::int32_t targetX = 0;  // the slot's centre: the left or the right column
+  std::int32_t targetY = 0;  // the slot's centre in tray y: first slot + pitch * slot
   std::int32_t boardX = 0;   // top-left corner of the piece's image on the board
   std::int32_t boardY = 0;
   std::int32_t angle = 0;  // rocking angle, -5..5, in 256ths of a turn

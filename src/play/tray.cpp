@@ -2,21 +2,20 @@
 #include <cmath>
 
 #include "shell/form.h"
-#include "shell/hit_area.h"
+#include "shell/image_lists.h"
+#include "shell/screen_places.h"
 
 namespace tamsor {
 
 namespace {
 
-constexpr HitArea kUpArrow{656, 0, 801, 38};
-constexpr HitArea kDownArrow{656, 504, 801, 542};
-constexpr int kThumbTop = 35;
-constexpr int kThumbBottom = 465;
+using place::kThumbBottom;
+using place::kThumbTop;
 
 // A tray piece is shown while its centre lies strictly between screen y 20 and 520.
 bool InTrayWindow(const TPiece& p, int trayOffset) {
   const int screenY = p.y - trayOffset;
-  return 20 < screenY && screenY < 520;
+  return place::kTrayWindowTop < screenY && screenY < place::kTrayWindowBottom;
 }
 
 }  // namespace
@@ -25,7 +24,7 @@ void TForm1::Keyboard() {
   GameState& s = state_;
   // An arrow counts as pressed whenever the button is down over it, wherever the press began;
   // a held scroll key shows its arrow pressed wherever the cursor is.
-  if (kUpArrow.Contains(s.mouseX, s.mouseY)) {
+  if (place::kUpArrowArea.Contains(s.mouseX, s.mouseY)) {
     s.upArrowState = s.mouseDown ? 2 : 1;
   } else {
     s.upArrowState = 0;
@@ -34,7 +33,7 @@ void TForm1::Keyboard() {
     s.thumbPosF = s.thumbPosF - 1.0;
     s.upArrowState = 2;
   }
-  if (kDownArrow.Contains(s.mouseX, s.mouseY)) {
+  if (place::kDownArrowArea.Contains(s.mouseX, s.mouseY)) {
     s.downArrowState = s.mouseDown ? 2 : 1;
   } else {
     s.downArrowState = 0;
@@ -48,8 +47,9 @@ void TForm1::Keyboard() {
 
 void TForm1::Scroller() {
   GameState& s = state_;
-  const bool overThumb = !s.holding && 642 < s.mouseX && s.mouseX < 657 && s.thumbPos < s.mouseY &&
-                         s.mouseY < s.thumbPos + 45;
+  const bool overThumb = !s.holding && place::kThumbAreaLeft < s.mouseX &&
+                         s.mouseX < place::kThumbAreaRight && s.thumbPos < s.mouseY &&
+                         s.mouseY < s.thumbPos + place::kThumbHeight;
   if (overThumb && s.mouseDown) {
     // Every drag takes a fresh grab offset, also one that begins without a hover frame (the
     // button already down as the cursor arrives), so the thumb never jumps to meet an old one.
@@ -74,21 +74,22 @@ void TForm1::Scroller() {
   // 430: at the bottom the tray has scrolled 430/455 of its length, which brings the last
   // slot's centre to screen y 450. Halves round to even (none occur with 108 pieces).
   s.trayOffset = static_cast<std::int32_t>(
-      std::nearbyint(static_cast<double>((s.thumbPos - kThumbTop) * (s.pieceCount * 75)) / 455.0));
-  Layout(7 + s.thumbState).DrawImage(Back(), 641, s.thumbPos, 0);
+      std::nearbyint(static_cast<double>((s.thumbPos - kThumbTop) * (s.pieceCount * place::kSlotPitch)) /
+                     static_cast<double>(place::kTrayScrollDivisor)));
+  Layout(item::kThumb + s.thumbState).DrawImage(Back(), place::kThumbX, s.thumbPos, 0);
 }
 
 void TForm1::DrawPuzzle() {
   GameState& s = state_;
-  const media::ImageItem& sheet = Puzzle().Item(0);
+  const media::ImageItem& sheet = Puzzle().Item(item::kPieces);
   media::Surface& back = Back();
 
   // Tray pass: draw, rock, and offer each visible piece to the pick-up test; then glide.
   for (int i = 0; i < kPieceTableSize; ++i) {
     TPiece& p = s.pieces[i];
-    if (p.state == 1 && InTrayWindow(p, s.trayOffset)) {
-      sheet.DrawImageRotated(back, p.x, p.y - s.trayOffset, 90, 90, i, 0.5, 0.5,
-                             s.wobbleOn ? p.angle : 0);
+    if (p.state == kInTray && InTrayWindow(p, s.trayOffset)) {
+      sheet.DrawImageRotated(back, p.x, p.y - s.trayOffset, place::kPieceSize, place::kPieceSize, i,
+                             0.5, 0.5, s.wobbleOn ? p.angle : 0);
       // Rocking advances for visible pieces whether or not it is shown.
       p.angle = p.angle + p.spin;
       if (p.angle == -5 || p.angle == 5) p.spin = -p.spin;
@@ -97,17 +98,17 @@ void TForm1::DrawPuzzle() {
     // Gliding: y climbs 5 a frame and lands exactly after 15 frames. x steps by 3, which does
     // not divide the 40 between the columns, so a piece moving right settles by bouncing
     // between 739 and 742 and rests at 742; one moving left rests at 701.
-    if (p.targetY < p.y) p.y = p.y - 5;
-    if (p.targetX < p.x) p.x = p.x - 3;
-    if (p.targetX > p.x) p.x = p.x + 3;
+    if (p.targetY < p.y) p.y = p.y - place::kGlideUp;
+    if (p.targetX < p.x) p.x = p.x - place::kGlideAcross;
+    if (p.targetX > p.x) p.x = p.x + place::kGlideAcross;
   }
-  Layout(1 + s.upArrowState).DrawImage(back, 656, 0, 0);
-  Layout(4 + s.downArrowState).DrawImage(back, 656, 504, 0);
+  DrawAt(Layout(item::kUpArrow + s.upArrowState), back, place::kUpArrow);
+  DrawAt(Layout(item::kDownArrow + s.downArrowState), back, place::kDownArrow);
 
   // Placed pass.
   for (int i = 0; i < kPieceTableSize; ++i) {
     const TPiece& p = s.pieces[i];
-    if (p.state == 3) sheet.DrawImage(back, p.boardX, p.boardY, i);
+    if (p.state == kPlaced) sheet.DrawImage(back, p.boardX, p.boardY, i);
   }
 
   HeldPass();

@@ -1,24 +1,20 @@
 // about.cpp: the about panel and its back button.
 #include "shell/form.h"
-#include "shell/hit_area.h"
+#include "shell/image_lists.h"
+#include "shell/screen_places.h"
 
 namespace tamsor {
-
-namespace {
-// It overlaps the menu's exit button: a press here still held when the menu opens leaves.
-constexpr HitArea kBackButton{25, 535, 120, 570};
-}
 
 void TForm1::AboutScreen() {
   GameState& s = state_;
   media::Surface& back = Back();
-  Layout(0).DrawImage(back, 0, 0, 0);
-  Layout(15).DrawImage(back, 604, 0, 0);
-  Layout(24).DrawImage(back, 45, 48, 0);
-  Layout(25).DrawImage(back, 24, 520, 0);
-  if (s.transitionFrame < 0 && kBackButton.Contains(s.mouseX, s.mouseY)) {
+  DrawAt(Layout(item::kBackground), back, place::kScreenCorner);
+  DrawAt(Layout(item::kSidePanel), back, place::kSidePanel);
+  DrawAt(Layout(item::kAboutPanel), back, place::kAboutPanel);
+  DrawAt(Layout(item::kBackButton), back, place::kBackButton);
+  if (s.transitionFrame < 0 && place::kBackButtonArea.Contains(s.mouseX, s.mouseY)) {
     if (!s.mouseDown) {
-      Layout(26).DrawImage(back, 24, 520, 0);
+      DrawAt(Layout(item::kBackButtonLit), back, place::kBackButton);
     } else {
       s.transitionFrame = 0;
       s.transitionAction = kActionMenu;

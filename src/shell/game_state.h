@@ -14,6 +14,7 @@ namespace tamsor {
 
 // Values of `screen`.
 enum Screen : std::int32_t {
+  kScreenNone = 0,  // before FormCreate: no screen runs
   kScreenMenu = 1,
   kScreenGame = 2,
   kScreenAbout = 3,
@@ -56,7 +57,7 @@ struct GameState {
   bool wobbleOn = false;
   std::int32_t framesSinceClick = 0;
   std::int32_t clickDelay = 0;
-  std::int32_t screen = 0;
+  Screen screen = kScreenNone;
   std::int32_t puzzleChoice = 0;
   std::int32_t transitionFrame = 0;
   std::int32_t transitionRows = 0;

@@ -4,20 +4,18 @@
 // previous frame's picture. Its alpha runs from -182 to 304 and goes to the blend unclamped;
 // the blend itself draws nothing at 0 and below and full strength from 255 up.
 #include "shell/form.h"
+#include "shell/image_lists.h"
+#include "shell/screen_places.h"
 
 namespace tamsor {
-
-namespace {
-constexpr media::Rect kCaptionRect{250, 200, 550, 252};
-}
 
 void TForm1::IntroScreen() {
   GameState& s = state_;
   const bool fadingIn = s.screen == kScreenIntroFadeIn1 || s.screen == kScreenIntroFadeIn2;
-  const int caption = s.screen <= kScreenIntroFadeOut1 ? 0 : 1;
+  const int caption = s.screen <= kScreenIntroFadeOut1 ? pattern::kGameTitle : pattern::kStudioLine;
   s.introAlpha += fadingIn ? 6 : -6;
-  Layout(30).DrawImage(Back(), 250, 200, 0);
-  Layout(29).DrawImageAlpha(Back(), kCaptionRect, caption, s.introAlpha);
+  DrawAt(Layout(item::kIntroPlate), Back(), place::kIntroPlate);
+  Layout(item::kIntroCaptions).DrawImageAlpha(Back(), place::kIntroCaption, caption, s.introAlpha);
   switch (s.screen) {
     case kScreenIntroFadeIn1:
       if (s.introAlpha > 300) s.screen = kScreenIntroFadeOut1;

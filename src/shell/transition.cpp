@@ -4,6 +4,8 @@
 // in the middle frame the action runs under a fully closed shutter, then the rows open from
 // the middle outwards. A transition of length n takes 2n + 1 frames.
 #include "shell/form.h"
+#include "shell/image_lists.h"
+#include "shell/screen_places.h"
 
 namespace tamsor {
 
@@ -12,9 +14,10 @@ namespace {
 // Row i: a top strip at y = 50 i and its mirror at y = 550 - 50 i, tile by tile from x 0 to
 // 800 (the last column lies beyond the surface and is clipped away).
 void DrawShutterRow(const media::ImageItem& tile, media::Surface& back, int i) {
-  for (int x = 0; x <= 800; x += 50) {
-    tile.DrawImage(back, x, 50 * i, 0);
-    tile.DrawImage(back, x, 550 - 50 * i, 0);
+  using place::kShutterTile;
+  for (int x = 0; x <= kScreenWidth; x += kShutterTile) {
+    tile.DrawImage(back, x, kShutterTile * i, 0);
+    tile.DrawImage(back, x, place::kShutterMirrorY - kShutterTile * i, 0);
   }
 }
 
@@ -22,10 +25,10 @@ void DrawShutterRow(const media::ImageItem& tile, media::Surface& back, int i) {
 
 void TForm1::Off(int count) {
   GameState& s = state_;
-  if (s.transitionFrame == 1) DXWaveList1.PlaySound(media::kZavreni);
-  if (s.transitionRows == count - 1) DXWaveList1.PlaySound(media::kOtevreni);
+  if (s.transitionFrame == 1) DXWaveList1.PlaySound(media::kSoundShutterClose);
+  if (s.transitionRows == count - 1) DXWaveList1.PlaySound(media::kSoundShutterOpen);
   if (s.transitionFrame > -1 && s.transitionFrame < count) {
-    for (int i = 0; i <= s.transitionFrame; ++i) DrawShutterRow(Layout(23), Back(), i);
+    for (int i = 0; i <= s.transitionFrame; ++i) DrawShutterRow(Layout(item::kShutterTile), Back(), i);
     s.transitionRows = count;
   }
   if (s.transitionFrame == count) {
@@ -37,10 +40,10 @@ void TForm1::Off(int count) {
       default: break;
     }
     // Six rows cover the whole 600-pixel surface, whatever the closing length.
-    for (int i = 0; i <= 5; ++i) DrawShutterRow(Layout(23), Back(), i);
+    for (int i = 0; i < place::kShutterRowsToCover; ++i) DrawShutterRow(Layout(item::kShutterTile), Back(), i);
   }
   if (s.transitionFrame > -1 && s.transitionFrame > count && s.transitionRows > 0) {
-    for (int i = s.transitionRows; i >= 0; --i) DrawShutterRow(Layout(23), Back(), i);
+    for (int i = s.transitionRows; i >= 0; --i) DrawShutterRow(Layout(item::kShutterTile), Back(), i);
     s.transitionRows = s.transitionRows - 1;
   }
   s.transitionFrame = s.transitionFrame + 1;

@@ -15,8 +15,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using tamsor::synth::kRecordingCount;
-using tamsor::synth::kRecordings;
+using tamsor::media::kRecordings;
 
 struct WriteError {
   std::string message;
@@ -77,8 +76,8 @@ int main(int argc, char** argv) {
         "// build time, not by hand.\n"
         "#include \"media/sdl/embedded_sounds.h\"\n\n"
         "namespace tamsor::sdl {\n\nnamespace {\n\n";
-    std::string table = "const EmbeddedSound kEmbeddedSounds[9] = {\n";
-    for (std::size_t i = 0; i < kRecordingCount; ++i) {
+    std::string table = "const EmbeddedSound kEmbeddedSounds[media::kSoundCount] = {\n";
+    for (std::size_t i = 0; i < kRecordings.size(); ++i) {
       const std::vector<std::uint8_t> wav = tamsor::synth::Synthesize(i);
       WriteFile(wavDir / kRecordings[i].fileName, std::string(wav.begin(), wav.end()));
       const std::string name = "kRecording" + std::to_string(i);

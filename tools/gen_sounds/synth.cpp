@@ -9,19 +9,10 @@
 
 namespace tamsor::synth {
 
-const std::array<RecordingInfo, kRecordingCount> kRecordings = {{
-    {"Harfa", "0_Harfa.wav", 22050, 50200, false},
-    {"Kliknuti", "1_Kliknuti.wav", 22050, 6768, false},
-    {"Otevreni", "2_Otevreni.wav", 22050, 18760, false},
-    {"Zavreni", "3_Zavreni.wav", 22050, 27896, false},
-    {"TahnutiStart", "4_TahnutiStart.wav", 22050, 8364, false},
-    {"tahnutiKonec", "5_tahnutiKonec.wav", 22050, 8838, false},
-    {"", "6_return.wav", 22050, 5294, false},
-    {"PotleskVelky", "7_PotleskVelky.wav", 22050, 151004, false},
-    {"Smycka", "8_Smycka.wav", 44100, 529920, true},
-}};
-
 namespace {
+
+using media::kRecordings;
+using media::kSoundCount;
 
 using Recipe = std::vector<double> (*)(int rate, int frames);
 
@@ -32,7 +23,8 @@ struct Finish {
   double peakDb;
 };
 
-const std::array<Finish, kRecordingCount> kFinishes = {{
+// By sound, in media::SoundIndex order.
+const std::array<Finish, kSoundCount> kFinishes = {{
     {MakeHarp, -3.0},
     {MakeClick, -3.0},
     {MakeShutterOpen, -3.0},
@@ -47,8 +39,8 @@ const std::array<Finish, kRecordingCount> kFinishes = {{
 }  // namespace
 
 std::vector<std::int16_t> SynthesizeSamples(std::size_t index) {
-  if (index >= kRecordingCount) throw std::out_of_range("no recording " + std::to_string(index));
-  const RecordingInfo& info = kRecordings[index];
+  if (index >= kRecordings.size()) throw std::out_of_range("no recording " + std::to_string(index));
+  const media::Recording& info = kRecordings[index];
   const int frames = static_cast<int>(info.dataBytes / 2);
   std::vector<double> x = kFinishes[index].recipe(info.sampleRate, frames);
   if (!info.looped) {

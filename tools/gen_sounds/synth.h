@@ -6,23 +6,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "media/sound.h"
+
 namespace tamsor::synth {
 
-struct RecordingInfo {
-  const char* name;       // the recording's own name ("" for sound 6, which has none)
-  const char* fileName;   // the WAV file the generator writes for listening
-  int sampleRate;         // Hz; mono, 16 bits per sample
-  std::size_t dataBytes;  // size of the "data" chunk
-  bool looped;            // only the music loop
-};
-
-constexpr std::size_t kRecordingCount = 9;
+// The recordings' names, files, rates and lengths are the game's table, media::kRecordings.
 constexpr std::size_t kWavHeaderBytes = 44;
 
-// Lengths are the recordings' own, to the byte: the game's timings were made around them.
-extern const std::array<RecordingInfo, kRecordingCount> kRecordings;
-
-// The samples of recording `index` (0..8), exactly dataBytes / 2 of them. The same bytes
+// The samples of the recording of sound `index` (0 to media::kSoundCount - 1), exactly dataBytes / 2 of them. The same bytes
 // on every run: fixed seeds, no clock, arithmetic that no library or processor can vary.
 std::vector<std::int16_t> SynthesizeSamples(std::size_t index);
 

@@ -686,18 +686,18 @@ bool InvariantChecker::AfterFrame(const GameState& s, const SoundLog& sounds, Fa
   if (newGame) {
     if (s.piecesLeft != kPiecesInGame || s.screen != kScreenGame)
       return Fail(f, "a new game left %lld pieces and screen %lld", s.piecesLeft, s.screen);
-    if (!sounds.Played(media::kSmycka)) return Fail(f, "a new game did not start the music");
+    if (!sounds.Played(media::kSoundMusic)) return Fail(f, "a new game did not start the music");
     return true;
   }
   if (s.piecesLeft != piecesLeft_) {
     if (screen_ != kScreenGame || s.piecesLeft != piecesLeft_ - 1)
       return Fail(f, "piecesLeft went from %lld to %lld on screen %lld", piecesLeft_, s.piecesLeft,
                   screen_);
-    const int placeSounds = sounds.PlayedCount(media::kTahnutiKonec) +
-                            sounds.PlayedCount(media::kHarfa) +
-                            sounds.PlayedCount(media::kPotleskVelky);
+    const int placeSounds = sounds.PlayedCount(media::kSoundSnap) +
+                            sounds.PlayedCount(media::kSoundHarp) +
+                            sounds.PlayedCount(media::kSoundApplause);
     if (placeSounds != 1) return Fail(f, "a placement made %lld placing sounds", placeSounds);
-    if ((s.piecesLeft == 0) != sounds.Played(media::kPotleskVelky))
+    if ((s.piecesLeft == 0) != sounds.Played(media::kSoundApplause))
       return Fail(f, "the applause and the last piece disagree (%lld left)", s.piecesLeft);
   }
   return true;
@@ -855,7 +855,7 @@ SoakResult RunSoak(const SoakOptions& o) {
       if (aidBefore) ++st.aidPlacements;
       if (s.piecesLeft == 0) ++st.wholeGames;
     }
-    st.returns += static_cast<std::uint64_t>(m->sound.log.PlayedCount(media::kReturnToTray));
+    st.returns += static_cast<std::uint64_t>(m->sound.log.PlayedCount(media::kSoundReturn));
     if (screenBefore == kScreenGame && s.clickedButton != 0) ++st.toolbarClicks;
     if (screenBefore == kScreenGame && s.screen == kScreenMenu) ++st.menuReturns;
     if (screenBefore != kScreenAbout && s.screen == kScreenAbout) ++st.aboutVisits;

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+#include "media/sound.h"
+
 namespace tamsor::sdl {
 
 struct EmbeddedSound {
@@ -12,6 +14,7 @@ struct EmbeddedSound {
   bool looped;
 };
 
-extern const EmbeddedSound kEmbeddedSounds[9];
+// By sound index: entry i is the recording of media::kRecordings[i].
+extern const EmbeddedSound kEmbeddedSounds[media::kSoundCount];
 
 }  // namespace tamsor::sdl

@@ -18,7 +18,7 @@ namespace {
 // together pass full scale. The whole mix runs a quarter below full (about -2.5 dB), which
 // keeps such moments clean.
 constexpr int kMixVolume = MIX_MAX_VOLUME * 3 / 4;
-constexpr int kSounds = 9;
+constexpr int kSounds = media::kSoundCount;
 constexpr int kGrowBy = 8;  // channels added at a time once every voice is busy
 }  // namespace
 
@@ -71,7 +71,7 @@ struct SdlSoundBank::Impl {
 
 SdlSoundBank::SdlSoundBank() : SdlSoundBank(kEmbeddedSounds) {}
 
-SdlSoundBank::SdlSoundBank(const EmbeddedSound (&sounds)[9]) : impl_(std::make_unique<Impl>()) {
+SdlSoundBank::SdlSoundBank(const EmbeddedSound (&sounds)[media::kSoundCount]) : impl_(std::make_unique<Impl>()) {
   Impl& m = *impl_;
   m.owner.fill(-1);
   // Audio alone: initialised together with video, a failing audio driver would take the

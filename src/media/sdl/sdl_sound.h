@@ -15,7 +15,7 @@ class SdlSoundBank : public media::SoundBank {
   // later does nothing, and nothing is reported. SDL must not be initialised for audio yet.
   SdlSoundBank();
   // The same with other recordings (tests use it to feed a broken one).
-  explicit SdlSoundBank(const EmbeddedSound (&sounds)[9]);
+  explicit SdlSoundBank(const EmbeddedSound (&sounds)[media::kSoundCount]);
   ~SdlSoundBank() override;
   SdlSoundBank(const SdlSoundBank&) = delete;
   SdlSoundBank& operator=(const SdlSoundBank&) = delete;
