@@ -1,12 +1,15 @@
 // main.cpp: the main block: SDL, the form and its components, the window, the message loop.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "media/sdl/sdl_app.h"
 #include "media/sdl/sdl_data.h"
@@ -14,6 +17,9 @@
 #include "media/sdl/sdl_errors.h"
 #include "media/sdl/sdl_input.h"
 #include "media/sdl/sdl_sound.h"
+#include "session/options.h"
+#include "session/recorder.h"
+#include "session/screenshot.h"
 #include "shell/form.h"
 
 namespace {
@@ -22,8 +28,14 @@ struct WindowDeleter {
   void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
 };
 
-int RunGame() {
+const char* Getenv(const char* name) { return std::getenv(name); }
+
+int RunGame(const tamsor::session::GameOptions& options) {
   using namespace tamsor;
+  // A recording starts before anything else, so a file that cannot be written is said at once.
+  std::optional<session::Recorder> recorder;
+  if (!options.recordPath.empty()) recorder.emplace(options.recordPath);
+
   // The window exists (hidden) from the start so the input and the display can hold it;
   // it is shown only after FormCreate, like the form it stands for.
   std::unique_ptr<SDL_Window, WindowDeleter> window(sdl::CreateGameWindow());
@@ -35,8 +47,17 @@ int RunGame() {
   sdl::SdlSoundBank sound;
   sdl::SdlDisplay display(window.get());
   sdl::SteadyClock clock;
+  // Recording, the form reads its input and the clock through the recorder.
+  std::optional<session::RecordingInput> recordedInput;
+  std::optional<session::RecordingClock> recordedClock;
+  if (recorder) {
+    recordedInput.emplace(input, *recorder);
+    recordedClock.emplace(clock, *recorder);
+  }
+  media::Input& formInput = recordedInput ? static_cast<media::Input&>(*recordedInput) : input;
+  media::Clock& formClock = recordedClock ? static_cast<media::Clock&>(*recordedClock) : clock;
   const media::DataSearch data = sdl::GameDataSearch();
-  TForm1 form(Platform{display, sound, input, clock, &data});
+  TForm1 form(Platform{display, sound, formInput, formClock, &data});
 
   try {
     form.FormCreate();
@@ -46,6 +67,8 @@ int RunGame() {
   }
 
   sdl::GameLoop loop(form, window.get(), display, input, sound, errors);
+  if (recorder) loop.SetRecorder(&*recorder);
+  loop.SetPicturesFolder(session::PicturesFolder(Getenv));
   loop.ShowWindow();
   return loop.Run();
 }
@@ -76,7 +99,19 @@ bool ShowsNothing(const char* driver) {
 
 }  // namespace
 
-int main(int, char**) {
+int main(int argc, char** argv) {
+  const std::string program = argc > 0 && argv[0] != nullptr ? argv[0] : "tamsor";
+  std::string error;
+  const std::optional<tamsor::session::GameOptions> options =
+      tamsor::session::ParseGameOptions(std::vector<std::string>(argv + std::min(argc, 1), argv + argc), error);
+  if (!options) {
+    std::cerr << program << ": " << error << "\nTry '" << program << " --help' for the options." << std::endl;
+    return 2;
+  }
+  if (options->help) {
+    std::cout << tamsor::session::GameUsage(program);
+    return 0;
+  }
   // Video alone: the sound bank brings up audio separately, so a missing sound device
   // cannot take the window down with it.
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -93,7 +128,7 @@ int main(int, char**) {
   }
   int status = 0;
   try {
-    status = RunGame();
+    status = RunGame(*options);
   } catch (const std::exception& e) {
     status = Fail(e.what());
   }

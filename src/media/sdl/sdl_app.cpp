@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <ctime>
 #include <exception>
 #include <iostream>
 
@@ -11,6 +12,9 @@
 #include "media/sdl/sdl_errors.h"
 #include "media/sdl/sdl_input.h"
 #include "media/sdl/sdl_sound.h"
+#include "media/game_error.h"
+#include "session/recorder.h"
+#include "session/screenshot.h"
 #include "shell/form.h"
 
 namespace tamsor::sdl {
@@ -66,6 +70,10 @@ bool GameLoop::HandleEvent(const SDL_Event& event) {
       if (event.button.button == SDL_BUTTON_LEFT) SDL_CaptureMouse(SDL_FALSE);
       input_.ButtonUp();
       break;
+    case SDL_KEYDOWN:
+      // F12: a picture of the game for the player, outside the game's own input.
+      if (event.key.keysym.sym == SDLK_F12 && event.key.repeat == 0) SaveScreenshot();
+      break;
     case SDL_WINDOWEVENT:
       if (window_ == nullptr || event.window.windowID != SDL_GetWindowID(window_)) break;
       switch (event.window.event) {
@@ -108,6 +116,19 @@ void GameLoop::Tick() {
     form_.Timer1Timer();
   } catch (const std::exception& e) {
     // The frame ends at the failing step; the next tick runs a whole new frame.
+    errors_.Report(e.what());
+  }
+  if (recorder_ != nullptr) recorder_->FrameDone();
+}
+
+void GameLoop::SaveScreenshot() {
+  // The picture of the last finished frame; a recording marks it after that frame.
+  try {
+    const std::string name =
+        session::SaveScreenshot(display_.BackSurface(), picturesFolder_, std::time(nullptr));
+    std::cerr << "Saved " << picturesFolder_ << "/" << name << std::endl;
+    if (recorder_ != nullptr) recorder_->Shot(name);
+  } catch (const media::GameError& e) {
     errors_.Report(e.what());
   }
 }

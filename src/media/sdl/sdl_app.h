@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "media/display.h"
 
@@ -10,7 +11,10 @@ struct SDL_Window;
 
 namespace tamsor {
 class TForm1;
+namespace session {
+class Recorder;
 }
+}  // namespace tamsor
 
 namespace tamsor::sdl {
 
@@ -38,6 +42,11 @@ class GameLoop {
   // the window is closed or a frame closes the form. Returns the exit status.
   int Run();
 
+  // A recording of the session, told where each frame ends and where a picture was saved.
+  void SetRecorder(session::Recorder* recorder) { recorder_ = recorder; }
+  // Where F12 saves the game's picture.
+  void SetPicturesFolder(const std::string& folder) { picturesFolder_ = folder; }
+
   // One event. Returns false when it ends the program.
   bool HandleEvent(const SDL_Event& event);
   // One tick of the timer: a frame, its error reported and that frame ended.
@@ -50,6 +59,10 @@ class GameLoop {
   SdlInput& input_;
   SdlSoundBank& sound_;
   ErrorBoxes& errors_;
+  session::Recorder* recorder_ = nullptr;
+  std::string picturesFolder_ = ".";
+
+  void SaveScreenshot();
 };
 
 }  // namespace tamsor::sdl
