@@ -1,7 +1,6 @@
 // screenshot.cpp: the pictures folder and saving a picture without overwriting another.
 #include "session/screenshot.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,26 +77,37 @@ std::string SaveScreenshot(const media::Surface& back, const std::string& folder
   localtime_r(&when, &local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  // The name is taken by creating the file: two pictures in one second, or one already there,
-  // get the next number instead of replacing anything.
+  // Written whole under a hidden name first, then given its name with link(), which never
+  // replaces a file: two pictures in one second, or one already there, get the next number,
+  // and nobody ever sees a half-written picture.
+  std::string hidden = folder + "/.tamsor-picture-XXXXXX";
+  const int fd = ::mkstemp(hidden.data());
+  if (fd < 0) {
+    throw media::GameError("Cannot save the picture in \"" + folder + "\". " + std::strerror(errno));
+  }
+  // mkstemp makes it private; a picture is the player's to share.
+  ::fchmod(fd, 0644);
+  ::close(fd);
+  try {
+    media::WritePngFile(hidden, width, height, pixels);
+  } catch (...) {
+    ::unlink(hidden.c_str());
+    throw;
+  }
   for (int n = 1; n <= 1000; ++n) {
     const std::string name =
         std::string("tamsor-") + stamp + (n > 1 ? "-" + std::to_string(n) : "") + ".png";
     const std::string path = folder + "/" + name;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      throw media::GameError("Cannot save the picture \"" + path + "\". " + std::strerror(errno));
+    if (::link(hidden.c_str(), path.c_str()) == 0) {
+      ::unlink(hidden.c_str());
+      return name;
     }
-    ::close(fd);
-    try {
-      media::WritePngFile(path, width, height, pixels);
-    } catch (...) {
-      ::unlink(path.c_str());
-      throw;
-    }
-    return name;
+    if (errno == EEXIST) continue;
+    const int error = errno;
+    ::unlink(hidden.c_str());
+    throw media::GameError("Cannot save the picture \"" + path + "\". " + std::strerror(error));
   }
+  ::unlink(hidden.c_str());
   throw media::GameError("Cannot save the picture in \"" + folder + "\". Too many pictures named " +
                          "tamsor-" + stamp);
 }

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # e2e_player.sh: the real game in a real window on its own Xvfb, played with the mouse as a
 # player would: the intro's captions, the menu, choosing picture 1, a game under the shutter,
-# music off, the placing aid, a piece dragged from the tray onto the board, back to the menu,
-# the about screen and back, and the exit button; then a start without layout.dxg: the box,
-# the message and a normal close. Pictures are checked against tamsor-sim's frames of the same
-# moments, sounds in the disk audio driver's output.
+# music off, the placing aid, a piece dragged from the tray onto the board, another clicked
+# quickly and sent back, F12's picture, back to the menu, the about screen and back, and an
+# instant click on the exit button; then a start without layout.dxg: the box, the message and
+# a normal close. Pictures are checked against tamsor-sim's frames of the same moments, sounds
+# in the disk audio driver's output. The session is recorded (--record) and the recording,
+# replayed by tamsor-sim, must close the same way and write the same picture as F12 did.
 # Usage: bash e2e_player.sh BUILD_DIR SOURCE_DIR. Screenshots go to BUILD_DIR/e2e_player/.
 set -euo pipefail
 
@@ -39,6 +41,8 @@ for f in layout.dxg puzzle0.dxg puzzle1.dxg Particles.dxg; do
 done
 
 work="$(mktemp -d)"
+# The player's home, where F12's pictures go (it has no pictures folder of its own).
+mkdir -p "$work/home"
 grabber=""
 cleanup() {
   if [ -n "$grabber" ]; then kill "$grabber" 2>/dev/null || true; fi
@@ -168,7 +172,7 @@ start_and_watch_intro() {
   "$X11_PYTHON" "$X11_LIB_DIR/grab_until.py" "$X11_TITLE" 250 200 300 52 \
     "$ref/caption_menu0.rgb" "$work/intro" "$audio" 90 2>"$work/grab.err" &
   grabber=$!
-  x11_start_game "$build" "$work/game.out" "$work/game.err" 240
+  HOME="$work/home" x11_start_game "$build" "$work/game.out" "$work/game.err" 240 --record "$work/session.txt"
   within 30 x11_find_window || fail "no window titled \"$X11_TITLE\" appeared"
 
   # 1. The window: its title and an 800x600 client area.
@@ -400,6 +404,26 @@ done
 place_peak="$(sound_after "$drop_bytes" "placing sound after the drop")"
 log "   the drop changed $box: piece $placed on its board place, as tamsor-sim draws it; placing sound peak $place_peak"
 
+# 6b. An instant click (down and up within a few milliseconds, quicker than a frame) on the
+# piece now in the top tray slot: it is picked up in that frame and sent back to its slot in
+# the next, with the pick-up and return sounds.
+within 10 audio_quiet || fail "the placing sound did not end"
+quick_bytes="$(audio_bytes "$audio")"
+x11_point 700 80
+xdotool click 1
+x11_point 300 300
+quick_peak="$(sound_after "$quick_bytes" "pick-up and return sounds after an instant click on a tray piece")"
+within 15 board_settled || fail "the board kept changing after the instant click"
+log "6b. instant click on a tray piece: picked up and sent back, sound peak $quick_peak"
+
+# 6c. F12: the game's picture in the player's pictures folder (here the home folder).
+xdotool key F12
+saved_shot() { compgen -G "$work/home/tamsor-*.png" >/dev/null; }
+within 10 saved_shot || fail "F12 saved no picture in $work/home"
+f12_shot="$(compgen -G "$work/home/tamsor-*.png" | head -n 1)"
+cp "$f12_shot" "$shots/06d_f12.png"
+log "6c. F12 saved $(basename "$f12_shot")"
+
 # 7. The toolbar's menu button: straight back to the menu, no shutter.
 x11_press 56 18 "$long_hold"
 wait_screen 30 menu1 "$full" "toolbar button 1"
@@ -419,12 +443,36 @@ log "8. about screen as tamsor-sim draws it, and back to the menu"
 # 9. Exit: the shutter closes and the program ends with status 0.
 end_bytes="$(audio_bytes "$audio")"
 end_time="$(now)"
-x11_press 167 558 "$long_hold"
-within 20 eval '! x11_game_alive' || fail "the game did not end after the exit button"
+# The click is instant: it lands between two frames and still counts.
+x11_point 167 558
+xdotool click 1
+within 20 eval '! x11_game_alive' || fail "the game did not end after an instant click on the exit button"
 rc="$(x11_game_status)"
 [ "$rc" -eq 0 ] || fail "the game ended with status $rc after the exit button, expected 0"
 if grep -Eq 'Sanitizer|runtime error' "$work/game.err"; then fail "sanitizer reports on stderr"; fi
 log "9. exit button: the program ended with status 0"
+
+# 12. The recording, replayed by tamsor-sim: it closes as the game did, its shot is F12's
+# picture to the pixel, and its piece table at that moment has the dragged piece placed and
+# every other piece in the tray.
+[ -s "$work/session.txt" ] || fail "--record wrote no session"
+cp "$work/session.txt" "$shots/12_session.txt"
+mkdir -p "$work/replay"
+ln -s "$build/data" "$work/replay/data"
+(cd "$work/replay" && "$sim" "$work/session.txt") >"$work/replay.jsonl" 2>"$work/replay.err" ||
+  fail "tamsor-sim could not replay the recording: $(cat "$work/replay.err")"
+[ "$(tail -n 1 "$work/replay.jsonl")" = '{"closed":true}' ] || fail "the replayed recording did not close the game"
+replayed_shot="$work/replay/$(basename "$f12_shot")"
+[ -s "$replayed_shot" ] || fail "the replay wrote no picture where F12 saved one"
+differ="$(compare -metric AE "$f12_shot" "$replayed_shot" null: 2>&1 || true)"
+[ "$differ" = 0 ] || fail "the replay's picture differs from F12's in $differ pixels"
+sed -n '1,/^shot /p' "$work/session.txt" >"$work/to_shot.sim"
+echo pieces >>"$work/to_shot.sim"
+(cd "$work/replay" && "$sim" "$work/to_shot.sim") 2>"$work/replay.err" | grep '^\[' >"$work/replay_pieces.json" ||
+  fail "tamsor-sim printed no piece table for the recording: $(cat "$work/replay.err")"
+placed_now="$("$X11_PYTHON" -c 'import json, sys; print(" ".join(str(i) for i, p in enumerate(json.load(open(sys.argv[1]))) if p["state"] == 3))' "$work/replay_pieces.json")"
+[ "$placed_now" = "$placed" ] || fail "the replay's placed pieces are '$placed_now', expected '$placed'"
+log "12. the recording replays: closed, F12's picture to the pixel, piece $placed placed ($(wc -l <"$work/session.txt") lines)"
 
 # 11. The audio of the whole run: the disk driver writes in real time at the opened rate,
 # silent up to the second caption (the intro has no sound before the shutter), and the

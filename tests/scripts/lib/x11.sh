@@ -68,7 +68,7 @@ x11_stop_display() {
 # Sets X11_GAME_PID; x11_game_status waits for it and prints its exit status.
 X11_GAME_PID=""
 x11_start_game() {
-  (cd "$1" && exec setsid timeout -s KILL "$4" "$X11_GAME" >"$2" 2>"$3") &
+  (cd "$1" && exec setsid timeout -s KILL "$4" "$X11_GAME" "${@:5}" >"$2" 2>"$3") &
   X11_GAME_PID=$!
 }
 x11_game_alive() { [ -n "$X11_GAME_PID" ] && kill -0 "$X11_GAME_PID" 2>/dev/null; }
