@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libbenchmark-dev libpixman-1-dev libsdl2-gfx-dev valgrind
   xvfb xfonts-base xdotool x11-utils imagemagick sox python3
   desktop-file-utils appstream
+  emscripten chromium libstb-dev
 )
 missing=()
 for p in "${packages[@]}"; do

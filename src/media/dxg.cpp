@@ -1,35 +1,27 @@
-// dxg.cpp: reading and writing image-list files (.dxg): settings plus one RGB PNG per item;
-// loading a list from a file.
+// dxg.cpp: reading image-list files (.dxg): settings plus one RGB PNG per item; loading a
+// list from a file. Writing them is in dxg_write.cpp.
 #include "media/dxg.h"
 
-#include <png.h>
-
 #include <cerrno>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
+#include "media/dxg_format.h"
 #include "media/game_error.h"
-#include "media/png_file.h"
+#include "media/png_decode.h"
 
 namespace tamsor::media {
 
 namespace {
 
-constexpr char kMagic[4] = {'T', 'D', 'X', 'G'};
-constexpr std::uint32_t kVersion = 1;
-// Bounds that no picture of the game comes near; they keep a broken file from asking for
-// absurd amounts of memory before anything is checked.
-constexpr std::uint32_t kMaxItems = 4096;
-constexpr std::uint32_t kMaxSide = 8192;
-constexpr std::uint64_t kMaxTotalPixels = std::uint64_t{kMaxSide} * kMaxSide;
-// Bytes of the fixed part of an item: four int32 settings, the key flag, the key colour,
-// width, height and the PNG block length.
-constexpr std::size_t kItemHeaderSize = 4 * 4 + 1 + 4 + 4 + 4 + 4;
-// Image-list files are a few megabytes; anything past this is not one of ours.
-constexpr std::size_t kMaxListFileSize = std::size_t{64} << 20;
+using dxg::kItemHeaderSize;
+using dxg::kMagic;
+using dxg::kMaxItems;
+using dxg::kMaxListFileSize;
+using dxg::kMaxSide;
+using dxg::kMaxTotalPixels;
+using dxg::kVersion;
 
 [[noreturn]] void Fail(const std::string& name, const std::string& reason) {
   throw GameError("Invalid image list file \"" + name + "\": " + reason);
@@ -73,105 +65,6 @@ class Reader {
   const std::string& name_;
 };
 
-void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-  out.push_back(static_cast<std::uint8_t>(v >> 16));
-  out.push_back(static_cast<std::uint8_t>(v >> 24));
-}
-
-// ---- PNG decoding ----
-// libpng reports errors by longjmp. The functions that call setjmp hold only plain data in
-// their frames (everything with a destructor lives in the caller), and the callbacks never
-// let a C++ exception cross libpng's C frames.
-
-struct PngSource {
-  const std::uint8_t* data;
-  std::size_t size;
-  std::size_t pos;
-  char message[160];
-};
-
-void PngErrorFn(png_structp png, png_const_charp msg) {
-  auto* src = static_cast<PngSource*>(png_get_error_ptr(png));
-  std::snprintf(src->message, sizeof src->message, "%s", msg != nullptr ? msg : "unknown");
-  png_longjmp(png, 1);
-}
-
-void PngWarningFn(png_structp, png_const_charp) {}
-
-void PngReadFn(png_structp png, png_bytep out, png_size_t length) {
-  auto* src = static_cast<PngSource*>(png_get_io_ptr(png));
-  if (length > src->size - src->pos) png_error(png, "PNG data cut short");
-  std::memcpy(out, src->data + src->pos, length);
-  src->pos += length;
-}
-
-// Decodes an 8-bit RGB, non-interlaced PNG of exactly w x h into `pixels` (w * h entries,
-// 0x00RRGGBB) using `row` (3 * w bytes) as scratch. Returns false with src->message set.
-bool DecodePng(PngSource* src, std::uint32_t w, std::uint32_t h, std::uint8_t* row,
-               std::uint32_t* pixels) {
-  if (src->size < 8 || png_sig_cmp(src->data, 0, 8) != 0) {
-    std::snprintf(src->message, sizeof src->message, "not a PNG signature");
-    return false;
-  }
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, src, PngErrorFn, PngWarningFn);
-  if (png == nullptr) {
-    std::snprintf(src->message, sizeof src->message, "out of memory");
-    return false;
-  }
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr) {
-    png_destroy_read_struct(&png, nullptr, nullptr);
-    std::snprintf(src->message, sizeof src->message, "out of memory");
-    return false;
-  }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    return false;
-  }
-  png_set_read_fn(png, src, PngReadFn);
-  png_set_user_limits(png, kMaxSide, kMaxSide);
-  png_set_chunk_malloc_max(png, 1u << 20);
-  png_read_info(png, info);
-  png_uint_32 pw = 0;
-  png_uint_32 ph = 0;
-  int depth = 0;
-  int colour = 0;
-  int interlace = 0;
-  png_get_IHDR(png, info, &pw, &ph, &depth, &colour, &interlace, nullptr, nullptr);
-  if (pw != w || ph != h) {
-    std::snprintf(src->message, sizeof src->message,
-                  "the PNG is %lu x %lu but the item says %lu x %lu",
-                  static_cast<unsigned long>(pw), static_cast<unsigned long>(ph),
-                  static_cast<unsigned long>(w), static_cast<unsigned long>(h));
-    png_destroy_read_struct(&png, &info, nullptr);
-    return false;
-  }
-  if (depth != 8 || colour != PNG_COLOR_TYPE_RGB || interlace != PNG_INTERLACE_NONE) {
-    std::snprintf(src->message, sizeof src->message,
-                  "the PNG is not 8-bit RGB without interlacing");
-    png_destroy_read_struct(&png, &info, nullptr);
-    return false;
-  }
-  png_read_update_info(png, info);
-  if (png_get_rowbytes(png, info) != std::size_t{w} * 3) {
-    std::snprintf(src->message, sizeof src->message, "unexpected PNG row size");
-    png_destroy_read_struct(&png, &info, nullptr);
-    return false;
-  }
-  for (std::uint32_t y = 0; y < h; ++y) {
-    png_read_row(png, row, nullptr);
-    std::uint32_t* out = pixels + std::size_t{y} * w;
-    const std::uint8_t* in = row;
-    for (std::uint32_t x = 0; x < w; ++x, in += 3)
-      out[x] = std::uint32_t{in[0]} << 16 | std::uint32_t{in[1]} << 8 | in[2];
-  }
-  png_read_end(png, nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
-  return true;
-}
-
 std::string Describe(int index) { return "item " + std::to_string(index); }
 
 }  // namespace
@@ -197,7 +90,6 @@ std::vector<ImageItem> ParseDxg(const std::uint8_t* data, std::size_t size,
   std::vector<ImageItem> items;
   items.reserve(count);
   std::uint64_t totalPixels = 0;
-  std::vector<std::uint8_t> row;
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::string where = Describe(static_cast<int>(i));
     ImageItem item;
@@ -239,79 +131,21 @@ std::vector<ImageItem> ParseDxg(const std::uint8_t* data, std::size_t size,
       Fail(name, where + " has a picture block of " + std::to_string(pngLength) +
                      " bytes, too short for " + std::to_string(w) + " x " + std::to_string(h) +
                      " pixels");
-    PngSource src{r.Bytes(pngLength, where + " picture"), pngLength, 0, {}};
+    const std::uint8_t* png = r.Bytes(pngLength, where + " picture");
 
     item.width = static_cast<int>(w);
     item.height = static_cast<int>(h);
     item.pixels.assign(std::size_t{w} * h, 0u);
-    row.assign(std::size_t{w} * 3, 0);
-    if (!DecodePng(&src, w, h, row.data(), item.pixels.data()))
-      Fail(name, where + " has a picture that cannot be decoded (" +
-                     std::string(src.message) + ")");
-    if (src.pos != src.size) Fail(name, where + " has bytes after the end of its PNG");
+    std::size_t used = 0;
+    const std::string failure = DecodeListPng(png, pngLength, w, h, item.pixels.data(), used);
+    if (!failure.empty())
+      Fail(name, where + " has a picture that cannot be decoded (" + failure + ")");
+    if (used != pngLength) Fail(name, where + " has bytes after the end of its PNG");
     items.push_back(std::move(item));
   }
   if (r.Remaining() != 0)
     Fail(name, std::to_string(r.Remaining()) + " unexpected bytes after the last item");
   return items;
-}
-
-std::vector<std::uint8_t> EncodeDxg(const std::vector<ImageItem>& items) {
-  if (items.size() > kMaxItems)
-    throw GameError("Cannot encode an image list of " + std::to_string(items.size()) + " items");
-  std::vector<std::uint8_t> out(kMagic, kMagic + 4);
-  PutU32(out, kVersion);
-  PutU32(out, static_cast<std::uint32_t>(items.size()));
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const ImageItem& item = items[i];
-    const std::string where = Describe(static_cast<int>(i));
-    if (item.width <= 0 || item.height <= 0 || item.width > static_cast<int>(kMaxSide) ||
-        item.height > static_cast<int>(kMaxSide) ||
-        item.pixels.size() != static_cast<std::size_t>(item.width) * item.height)
-      throw GameError("Cannot encode " + where + ": bad picture size");
-    if (item.patternWidth < 0 || item.patternHeight < 0 || item.skipWidth < 0 ||
-        item.skipHeight < 0 || item.patternWidth > item.width ||
-        item.patternHeight > item.height || item.transparentColor > 0xFFFFFFu)
-      throw GameError("Cannot encode " + where + ": bad settings");
-    const auto w = static_cast<std::uint32_t>(item.width);
-    const auto h = static_cast<std::uint32_t>(item.height);
-    const std::vector<std::uint8_t> png = EncodePng(item.width, item.height, item.pixels, where);
-    PutU32(out, static_cast<std::uint32_t>(item.patternWidth));
-    PutU32(out, static_cast<std::uint32_t>(item.patternHeight));
-    PutU32(out, static_cast<std::uint32_t>(item.skipWidth));
-    PutU32(out, static_cast<std::uint32_t>(item.skipHeight));
-    out.push_back(item.transparent ? 1 : 0);
-    PutU32(out, item.transparentColor);
-    PutU32(out, w);
-    PutU32(out, h);
-    PutU32(out, static_cast<std::uint32_t>(png.size()));
-    out.insert(out.end(), png.begin(), png.end());
-  }
-  return out;
-}
-
-void WriteDxgFile(const std::string& path, const std::vector<ImageItem>& items) {
-  const std::vector<std::uint8_t> bytes = EncodeDxg(items);
-  const std::string temp = path + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) throw GameError("Cannot write file \"" + temp + "\": " + std::strerror(errno));
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      std::filesystem::remove(temp, ignored);
-      throw GameError("Cannot write file \"" + temp + "\"");
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
-    throw GameError("Cannot rename \"" + temp + "\" to \"" + path + "\": " + ec.message());
-  }
 }
 
 namespace {

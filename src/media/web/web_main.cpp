@@ -1,0 +1,269 @@
+// web_main.cpp: the game on a page: the form and its components over the browser, and the
+// entry points the page's script calls (start-up, each animation frame, pointer, keys, focus).
+//
+// The page owns the event loop: it fetches the four image lists into ./data, calls
+// tamsor_start once, then tamsor_animation_frame at every display refresh. Everything the
+// game shows, plays or reports goes back to the page through the few functions below.
+#include <emscripten/emscripten.h>
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "media/display.h"
+#include "media/game_error.h"
+#include "media/sdl/embedded_sounds.h"
+#include "media/sound.h"
+#include "media/web/frame_ticker.h"
+#include "media/web/web_input.h"
+#include "shell/form.h"
+
+// ---- the page's side (web/tamsor.js provides these on Module) ----
+
+// Puts `width` x `height` RGBA pixels at `rgba` on the canvas.
+EM_JS(void, tamsor_js_present, (const std::uint8_t* rgba, int width, int height), {
+  Module.tamsorPresent(rgba, width, height);
+});
+// Sound calls carry the number of the frame that makes them, for the page's record.
+EM_JS(void, tamsor_js_play, (int index, double frame), { Module.tamsorPlay(index, frame); });
+EM_JS(void, tamsor_js_stop, (int index, double frame), { Module.tamsorStop(index, frame); });
+// Shows the error overlay with `text` (a new text) and writes it to the console; a repeat
+// only writes a count to the console now and then.
+EM_JS(void, tamsor_js_error, (const char* text, int box), {
+  Module.tamsorError(UTF8ToString(text), box != 0);
+});
+EM_JS(double, tamsor_js_clock, (), { return Module.tamsorClock(); });
+
+namespace tamsor::web {
+
+namespace {
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+
+// The canvas: the back surface, shown when a batch of frames has run.
+class WebDisplay : public media::Display {
+ public:
+  WebDisplay() { surface_.Reset(kWidth, kHeight); }
+  void Start() {
+    surface_.Reset(kWidth, kHeight);
+    running_ = true;
+    PrepareLists(true);
+  }
+  media::Surface& BackSurface() override { return surface_; }
+  // The browser shows the canvas at its own refresh; a frame only marks it for showing.
+  void PresentFrame() override { pending_ = true; }
+  bool Running() const override { return running_; }
+
+  // Copies the back surface to the canvas when a frame presented since the last time.
+  void Show() {
+    if (!pending_ || !running_) return;
+    pending_ = false;
+    rgba_.resize(surface_.pixels.size());
+    const std::uint32_t* in = surface_.pixels.data();
+    // 0x00RRGGBB to the canvas's bytes R, G, B, 255 (little-endian words 0xFFBBGGRR).
+    for (std::size_t i = 0; i < rgba_.size(); ++i) {
+      const std::uint32_t p = in[i];
+      rgba_[i] = 0xFF000000u | (p >> 16 & 0xFFu) | (p & 0xFF00u) | (p & 0xFFu) << 16;
+    }
+    tamsor_js_present(reinterpret_cast<const std::uint8_t*>(rgba_.data()), surface_.width,
+                      surface_.height);
+  }
+
+ private:
+  media::Surface surface_;
+  std::vector<std::uint32_t> rgba_;
+  bool pending_ = false;
+  bool running_ = false;
+};
+
+// The sounds play on the page, through Web Audio.
+class WebSoundBank : public media::SoundBank {
+ public:
+  // `frames` counts the frames completed; the calls come from the one after them.
+  explicit WebSoundBank(const long long& frames) : frames_(frames) {}
+  void PlaySound(int index) override { tamsor_js_play(index, static_cast<double>(frames_ + 1)); }
+  void StopSound(int index) override { tamsor_js_stop(index, static_cast<double>(frames_ + 1)); }
+
+ private:
+  const long long& frames_;
+};
+
+// Milliseconds since the page started, scaled to nanoseconds like the desktop's clock; a test
+// sets a fixed value to repeat a deal.
+class PageClock : public media::Clock {
+ public:
+  std::uint64_t Now() override {
+    if (fixed_) return value_;
+    const double ms = tamsor_js_clock();
+    return ms > 0 ? static_cast<std::uint64_t>(ms * 1e6) : 0;
+  }
+  void Fix(std::uint64_t value) {
+    fixed_ = true;
+    value_ = value;
+  }
+
+ private:
+  bool fixed_ = false;
+  std::uint64_t value_ = 0;
+};
+
+// The error boxes: each distinct text goes up once as the page's overlay; the console has
+// every distinct text once and a count every 600 repeats (about ten seconds of frames).
+class PageErrors {
+ public:
+  static constexpr std::uint64_t kRepeatReport = 600;
+  static constexpr std::size_t kMaxRecords = 256;
+
+  void Report(const std::string& message) {
+    const std::string text = media::BoxText(message);
+    for (Record& r : records_) {
+      if (r.text != text) continue;
+      ++r.count;
+      if ((r.count - 1) % kRepeatReport == 0) {
+        const std::string line = text + " [repeated " + std::to_string(r.count - 1) + " times]";
+        tamsor_js_error(line.c_str(), 0);
+      }
+      return;
+    }
+    if (records_.size() >= kMaxRecords) {
+      tamsor_js_error(text.c_str(), 0);
+      return;
+    }
+    records_.push_back(Record{text, 1});
+    tamsor_js_error(text.c_str(), 1);
+  }
+
+ private:
+  struct Record {
+    std::string text;
+    std::uint64_t count = 0;
+  };
+  std::vector<Record> records_;
+};
+
+// The whole game on the page: the platform, the form and the frame timeline.
+struct PageGame {
+  long long frames = 0;
+  WebDisplay display;
+  WebSoundBank sound{frames};
+  WebInput input;
+  PageClock clock;
+  PageErrors errors;
+  FrameTicker ticker;
+  TForm1 form{Platform{display, sound, input, clock}};
+
+  // One tick of the timer: a frame, its error reported and that frame ended.
+  void Tick() {
+    try {
+      form.Timer1Timer();
+    } catch (const std::exception& e) {
+      errors.Report(e.what());
+    }
+    ++frames;
+  }
+  // Runs up to n frames while the timer is on and the form open; returns how many ran.
+  int Run(int n) {
+    int ran = 0;
+    for (; ran < n && form.Timer1Enabled() && !form.Closed(); ++ran) Tick();
+    display.Show();
+    return ran;
+  }
+};
+
+// The page has one game; the entry points below reach it here.
+std::unique_ptr<PageGame> game;
+
+}  // namespace
+
+}  // namespace tamsor::web
+
+using tamsor::web::game;
+
+extern "C" {
+
+// Loads the lists from ./data and starts the display. A list that cannot be loaded is
+// reported in the box; the timer then stays off and no frame ever runs.
+EMSCRIPTEN_KEEPALIVE void tamsor_start() {
+  if (game) return;
+  game = std::make_unique<tamsor::web::PageGame>();
+  try {
+    game->form.FormCreate();
+  } catch (const std::exception& e) {
+    game->errors.Report(e.what());
+  }
+  game->display.Start();
+}
+
+// The page's animation frame at `nowMs` (the callback's time stamp): runs the frames due on
+// the 60 Hz timeline, at most `limit` of them (a test stops at a chosen frame), and shows the
+// last. Returns the number of frames run.
+EMSCRIPTEN_KEEPALIVE int tamsor_animation_frame(double nowMs, int limit) {
+  if (!game) return 0;
+  const double micros = nowMs * 1000.0;
+  const std::int64_t now = micros > 0 && micros < 9e15 ? static_cast<std::int64_t>(micros) : 0;
+  const int due = game->ticker.FramesDue(now);
+  return game->Run(due < limit ? due : limit);
+}
+
+// The page was hidden and is back: a new timeline, no burst of the frames it missed.
+EMSCRIPTEN_KEEPALIVE void tamsor_restart_timeline() {
+  if (game) game->ticker.Restart();
+}
+
+// Runs exactly `count` frames now (tests step the game frame by frame).
+EMSCRIPTEN_KEEPALIVE int tamsor_step(int count) { return game ? game->Run(count) : 0; }
+
+EMSCRIPTEN_KEEPALIVE double tamsor_frame_count() {
+  return game ? static_cast<double>(game->frames) : 0;
+}
+EMSCRIPTEN_KEEPALIVE int tamsor_running() {
+  return game && game->form.Timer1Enabled() && !game->form.Closed() ? 1 : 0;
+}
+EMSCRIPTEN_KEEPALIVE int tamsor_closed() { return game && game->form.Closed() ? 1 : 0; }
+
+// The pointer at (left, top) CSS pixels from the canvas's corner, shown width x height.
+EMSCRIPTEN_KEEPALIVE void tamsor_pointer_at(double left, double top, double width, double height) {
+  if (game) game->input.PointerAt(left, top, width, height, tamsor::web::kWidth, tamsor::web::kHeight);
+}
+EMSCRIPTEN_KEEPALIVE void tamsor_pointer_down() {
+  if (game) game->input.PointerDown();
+}
+EMSCRIPTEN_KEEPALIVE void tamsor_pointer_up() {
+  if (game) game->input.PointerUp();
+}
+// A KeyboardEvent.code going down or up.
+EMSCRIPTEN_KEEPALIVE void tamsor_key(const char* code, int down) {
+  if (game && code != nullptr) game->input.Key(code, down != 0);
+}
+EMSCRIPTEN_KEEPALIVE void tamsor_focus(int focused) {
+  if (game) game->input.SetFocus(focused != 0);
+}
+// The shuffle's clock holds `seed` from now on (tests repeat a deal).
+EMSCRIPTEN_KEEPALIVE void tamsor_fix_clock(double seed) {
+  if (game && seed >= 0 && seed < 9e15) game->clock.Fix(static_cast<std::uint64_t>(seed));
+}
+
+// The nine recordings the game carries, for the page to decode.
+EMSCRIPTEN_KEEPALIVE const unsigned char* tamsor_sound_data(int index) {
+  return index >= 0 && index < tamsor::media::kSoundCount
+             ? tamsor::sdl::kEmbeddedSounds[index].data
+             : nullptr;
+}
+EMSCRIPTEN_KEEPALIVE int tamsor_sound_size(int index) {
+  return index >= 0 && index < tamsor::media::kSoundCount
+             ? static_cast<int>(tamsor::sdl::kEmbeddedSounds[index].size)
+             : 0;
+}
+EMSCRIPTEN_KEEPALIVE int tamsor_sound_looped(int index) {
+  return index >= 0 && index < tamsor::media::kSoundCount && tamsor::sdl::kEmbeddedSounds[index].looped
+             ? 1
+             : 0;
+}
+
+}  // extern "C"
+
+// The page starts the game once its lists are in place; the runtime stays up after main.
+int main() { return 0; }
