@@ -12,23 +12,20 @@
 
 #include "canvas.h"
 #include "media/image.h"
+#include "shell/image_lists.h"
+#include "shell/screen_places.h"
 #include "text.h"
 
 namespace tamsor::art {
 
 using ItemList = std::vector<media::ImageItem>;
 
-// Where the game draws the things the artwork has to line up with.
-namespace place {
-constexpr int kHintX = 31, kHintY = 47;          // hint picture
-constexpr int kCellsX = 30, kCellsY = 45;        // the picture's first cell on the board
-constexpr int kThumb0X = 58, kThumb0Y = 76;      // menu thumbnails
-constexpr int kThumb1X = 352, kThumb1Y = 289;
-constexpr int kCaption0X = 360, kCaption0Y = 86;  // captions beside them
-constexpr int kCaption1X = 200, kCaption1Y = 395;
+// Where the game draws the things the artwork has to line up with is the game's own catalogue
+// (shell/screen_places.h); the picture's first cell on the board:
+constexpr Point kCells{place::kBoardLeft + place::kPieceMargin, place::kBoardTop + place::kPieceMargin};
+// The sizes of a puzzle's menu thumbnail and caption.
 constexpr int kThumbW = 246, kThumbH = 184;
 constexpr int kCaptionW = 124, kCaptionH = 66;
-}  // namespace place
 
 // The layout list: items 0 to 30.
 ItemList MakeLayout(const Fonts& fonts);

@@ -11,14 +11,17 @@
 #include "canvas.h"
 #include "dmath.h"
 #include "media/image.h"
+#include "shell/screen_places.h"
 
 namespace tamsor::art {
 
-constexpr int kCols = 12;
-constexpr int kRows = 9;
-constexpr int kCell = 50;
-constexpr int kMargin = 20;
-constexpr int kPieceSize = kCell + 2 * kMargin;  // 90
+// The board's grid as the game lays it out.
+constexpr int kCols = place::kBoardColumns;
+constexpr int kRows = place::kBoardRows;
+constexpr int kCell = place::kCellSize;
+constexpr int kMargin = place::kPieceMargin;
+constexpr int kPieceSize = place::kPieceSize;  // kCell + 2 * kMargin
+static_assert(kPieceSize == kCell + 2 * kMargin);
 constexpr int kPictureW = kCols * kCell;         // 600
 constexpr int kPictureH = kRows * kCell;         // 450
 

@@ -17,19 +17,24 @@ namespace tamsor::art {
 
 namespace {
 
-constexpr int kScreenW = 800, kScreenH = 600;
+constexpr int kScreenW = kScreenWidth, kScreenH = kScreenHeight;
 // The toolbar buttons: where the game draws the highlight of each (its top-left corner).
-constexpr std::array<int, 6> kHoverX = {47, 74, 102, 131, 162, 194};
-constexpr int kHoverY = 10;
+constexpr int HoverX(int k) { return place::kToolbar[k].highlightX; }
+constexpr int kHoverY = place::kToolHighlightY;
 constexpr int kHighlightW = 22, kHighlightH = 20;
 // Each icon sits 2 pixels right and 2 down from its highlight's corner.
 constexpr int kIconDX = 2, kIconDY = 2;
 // The caption of the toolbar button under the pointer.
-constexpr int kToolCaptionX = 248, kToolCaptionY = 15, kToolCaptionW = 174, kToolCaptionH = 15;
+constexpr int kToolCaptionX = place::kToolCaption.x, kToolCaptionY = place::kToolCaption.y;
+constexpr int kToolCaptionW = 174, kToolCaptionH = 15;
 // The menu's three buttons as drawn under the pointer; the bar holds them at rest.
-constexpr int kBarX = 70, kBarY = 521, kBarW = 526, kBarH = 74;
-constexpr std::array<int, 3> kMenuButtonX = {89, 255, 419};
-constexpr int kMenuButtonY = 536, kMenuButtonW = 157, kMenuButtonH = 45;
+constexpr int kBarX = place::kMenuBar.x, kBarY = place::kMenuBar.y, kBarW = 526, kBarH = 74;
+constexpr std::array<Point, 3> kMenuButton = {place::kExitButton.lit, place::kAboutButton.lit,
+                                              place::kPlayButton.lit};
+constexpr int kMenuButtonW = 157, kMenuButtonH = 45;
+// The intro's plate, and each caption on it, is the size the game blends the caption to.
+constexpr int kPlateW = place::kIntroCaption.right - place::kIntroCaption.left;
+constexpr int kPlateH = place::kIntroCaption.bottom - place::kIntroCaption.top;
 
 Canvas Background() {
   Canvas c(kScreenW, kScreenH);
@@ -72,7 +77,7 @@ Canvas BareGameFrame(const Canvas& bg) {
   DrawWell(c, 26.5, 42.5, 633.5, 498.5, 4, Hex(0x0a1232));
   for (int r = 0; r <= kRows; ++r)
     for (int col = 0; col <= kCols; ++col) {
-      int x = place::kCellsX + col * kCell, y = place::kCellsY + r * kCell;
+      int x = kCells.x + col * kCell, y = kCells.y + r * kCell;
       if (col == 0 || col == kCols || r == 0 || r == kRows) continue;
       for (int k = -2; k <= 2; ++k) {
         c.Blend(x + k, y, Hex(0x3a4e8a), 0.5 - std::fabs(k) * 0.15);
@@ -80,7 +85,7 @@ Canvas BareGameFrame(const Canvas& bg) {
       }
     }
   // Thumb track.
-  DrawWell(c, 641, 35, 657, 510, 7.5, Hex(0x060a1e));
+  DrawWell(c, place::kThumbX, place::kThumbTop, 657, 510, 7.5, Hex(0x060a1e));
   // Tray: a tall panel on the right with a well the pieces stand in.
   DrawPanel(c, 659, -20, 820, 548, 10, pal::kBlue, pal::kNavy);
   DrawWell(c, 665, 40, 793, 502, 6, Hex(0x0b1436));
@@ -95,7 +100,7 @@ Canvas BareGameFrame(const Canvas& bg) {
 Canvas GameFrame(const Canvas& bare, const Fonts& fonts) {
   Canvas c = bare;
   DrawPieceEmblem(c, 23.5, 20.5, 12, pal::kGoldLight, pal::kGold);
-  for (int k = 0; k < 6; ++k) DrawToolIcon(c, k, kHoverX[k] + kIconDX, kHoverY + kIconDY);
+  for (int k = 0; k < place::kToolButtonCount; ++k) DrawToolIcon(c, k, HoverX(k) + kIconDX, kHoverY + kIconDY);
   DrawWell(c, 242, 10, 428, 32, 5, Hex(0x070c22));
   TextStyle logo = GoldTitle(fonts.bold, 15);
   logo.outline = 0;
@@ -108,7 +113,7 @@ Canvas GameFrame(const Canvas& bare, const Fonts& fonts) {
 
 // The lower strip: the frame's lower panel with a dark channel where the sparks rise, and a tip.
 Canvas LowerStrip(const Canvas& game, const Fonts& fonts) {
-  Canvas c = game.Crop(0, 520, kScreenW, 80);
+  Canvas c = game.Crop(place::kLowerStrip.x, place::kLowerStrip.y, kScreenW, kScreenH - place::kLowerStrip.y);
   DrawWell(c, 64, 10, 508, 71, 8, Hex(0x040818));
   // The channel's glass: a faint blue gleam along its floor.
   c.FillShapeIn({66, 12, 506, 70}, RoundRect(68, 44, 504, 69, 6),
@@ -122,7 +127,7 @@ Canvas LowerStrip(const Canvas& game, const Fonts& fonts) {
 
 // An arrow button at the end of the tray, 144 x 38.
 Canvas TrayArrow(const Canvas& game, int y, bool up, Look look) {
-  Canvas c = game.Crop(656, y, 144, 38);
+  Canvas c = game.Crop(place::kUpArrow.x, y, kScreenW - place::kUpArrow.x, 38);
   Sdf shape = RoundRect(4, 2, 141, 36, 9);
   Box box{0, 0, 144, 38};
   c.Shadow(shape, box, 0, 2, 3, pal::kInk, 0.5);
@@ -150,7 +155,7 @@ Canvas TrayArrow(const Canvas& game, int y, bool up, Look look) {
 
 // The thumb of the scroller, 16 x 45, painted over the middle of its track.
 Canvas Thumb(const Canvas& game, Look look) {
-  Canvas c = game.Crop(641, 240, 16, 45);
+  Canvas c = game.Crop(place::kThumbX, 240, 16, place::kThumbHeight);
   Sdf shape = RoundRect(0.5, 0.5, 15.5, 44.5, 6.5);
   Box box{0, 0, 16, 45};
   c.FillShapeIn(box, shape, pal::kInk);
@@ -179,7 +184,7 @@ Canvas Thumb(const Canvas& game, Look look) {
 
 // The highlight around a toolbar icon: a gold ring with a soft glow, hollow in the middle.
 Canvas Highlight(const Canvas& bare) {
-  Canvas c = bare.Crop(kHoverX[0], kHoverY, kHighlightW, kHighlightH);
+  Canvas c = bare.Crop(HoverX(0), kHoverY, kHighlightW, kHighlightH);
   c.ClearTouched();
   Sdf ring = RoundRect(1.0, 1.0, kHighlightW - 1.0, kHighlightH - 1.0, 5.0);
   Box box{0, 0, kHighlightW, kHighlightH};
@@ -191,7 +196,7 @@ Canvas Highlight(const Canvas& bare) {
 // The markers over the toolbar buttons: a green badge with a tick while the placing aid is
 // armed, and a red badge with a bar over a switch that is off.
 Canvas Marker(const Canvas& bare, int x, bool armed) {
-  Canvas c = bare.Crop(x, 20, 12, 11);
+  Canvas c = bare.Crop(x, place::kMarkerY, 12, 11);
   c.ClearTouched();
   Box box{0, 0, 12, 11};
   Sdf disc = Circle(6.0, 5.5, 5.0);
@@ -225,7 +230,7 @@ media::ImageItem ToolCaptions(const Canvas& game, const Fonts& fonts) {
 }
 
 Canvas CompletionCaption(const Canvas& game, const Fonts& fonts) {
-  Canvas c = game.Crop(74, 511, 512, 72);
+  Canvas c = game.Crop(place::kCompletionCaption.x, place::kCompletionCaption.y, 512, 72);
   c.ClearTouched();
   TextStyle st = GoldTitle(fonts.bold, 34);
   st.outline = 1.5;
@@ -244,7 +249,7 @@ Canvas CompletionCaption(const Canvas& game, const Fonts& fonts) {
 }
 
 Canvas SidePanel(const Canvas& bg, const Fonts& fonts) {
-  Canvas c = bg.Crop(604, 0, 196, 600);
+  Canvas c = bg.Crop(place::kSidePanel.x, place::kSidePanel.y, kScreenW - place::kSidePanel.x, kScreenH);
   DrawPanel(c, 4, -16, 214, 616, 12, Hex(0x1a2a5e), Hex(0x0c1638));
   DrawPieceEmblem(c, 100, 74, 50, pal::kGoldLight, Hex(0xc8902c));
   DrawText(c, "Tamsor", 100, 154, GoldTitle(fonts.bold, 36), Align::Center);
@@ -270,7 +275,7 @@ Canvas SidePanel(const Canvas& bg, const Fonts& fonts) {
 }
 
 Canvas MenuPanel(const Canvas& bg, const Fonts& fonts) {
-  Canvas c = bg.Crop(40, 60, 580, 448);
+  Canvas c = bg.Crop(place::kMenuPanel.x, place::kMenuPanel.y, 580, 448);
   DrawPanel(c, 0, 0, 580, 448, 12, pal::kPanelFill, pal::kPanelFill);
   // Top right, under the first caption: the invitation.
   TextStyle head = GoldTitle(fonts.bold, 20);
@@ -292,7 +297,7 @@ Canvas MenuBar(const Canvas& menu, const Fonts& fonts) {
   DrawPanel(c, 2, 4, kBarW - 2, kBarH - 3, 12, pal::kBlue, pal::kNavy);
   const char* labels[3] = {"Exit", "About", "Play"};
   for (int k = 0; k < 3; ++k) {
-    double x0 = kMenuButtonX[k] - kBarX, y0 = kMenuButtonY - kBarY;
+    double x0 = kMenuButton[k].x - kBarX, y0 = kMenuButton[k].y - kBarY;
     DrawButton(c, x0, y0, x0 + kMenuButtonW, y0 + kMenuButtonH, 10, labels[k], fonts.bold, 18, Look::Idle);
   }
   return c;
@@ -301,7 +306,7 @@ Canvas MenuBar(const Canvas& menu, const Fonts& fonts) {
 Canvas MenuButtonHover(const Canvas& bar, int k, const Fonts& fonts) {
   const char* labels[3] = {"Exit", "About", "Play"};
   // The bar under the button, so the rounded corners show the bar.
-  Canvas c = bar.Crop(kMenuButtonX[k] - kBarX, kMenuButtonY - kBarY, kMenuButtonW, kMenuButtonH);
+  Canvas c = bar.Crop(kMenuButton[k].x - kBarX, kMenuButton[k].y - kBarY, kMenuButtonW, kMenuButtonH);
   Canvas plain = c;
   DrawButton(c, 0, 0, kMenuButtonW, kMenuButtonH, 10, labels[k], fonts.bold, 18, Look::Hover);
   (void)plain;
@@ -309,11 +314,12 @@ Canvas MenuButtonHover(const Canvas& bar, int k, const Fonts& fonts) {
 }
 
 // The selection frame: a gold ring with a glow, five pixels outside the thumbnail.
-Canvas SelectionFrame(const Canvas& menu, int x, int y, int thumbX, int thumbY) {
-  int x1 = thumbX + place::kThumbW + 11, y1 = thumbY + place::kThumbH + 11;
+Canvas SelectionFrame(const Canvas& menu, Point at, Point thumb) {
+  const int x = at.x, y = at.y, thumbX = thumb.x, thumbY = thumb.y;
+  int x1 = thumbX + kThumbW + 11, y1 = thumbY + kThumbH + 11;
   Canvas c = menu.Crop(x, y, x1 - x, y1 - y);
   c.ClearTouched();
-  double l = thumbX - x - 5.0, t = thumbY - y - 5.0, r = l + place::kThumbW + 10.0, b = t + place::kThumbH + 10.0;
+  double l = thumbX - x - 5.0, t = thumbY - y - 5.0, r = l + kThumbW + 10.0, b = t + kThumbH + 10.0;
   Sdf ring = RoundRect(l, t, r, b, 7);
   Box box{0, 0, c.Width(), c.Height()};
   // Glow outside the ring only: the thumbnail inside stays untouched.
@@ -334,7 +340,7 @@ Canvas SelectionFrame(const Canvas& menu, int x, int y, int thumbX, int thumbY) 
 }
 
 Canvas AboutPanel(const Canvas& bg, const Fonts& fonts) {
-  Canvas c = bg.Crop(45, 48, 540, 458);
+  Canvas c = bg.Crop(place::kAboutPanel.x, place::kAboutPanel.y, 540, 458);
   DrawPanel(c, 0, 0, 540, 458, 14, Hex(0x1a2a5e), Hex(0x0e1a42));
   DrawPieceEmblem(c, 52, 52, 34, pal::kGoldLight, Hex(0xc8902c));
   DrawPieceEmblem(c, 488, 52, 34, pal::kGoldLight, Hex(0xc8902c));
@@ -375,7 +381,7 @@ Canvas AboutPanel(const Canvas& bg, const Fonts& fonts) {
 }
 
 Canvas BackButton(const Canvas& bg, const Fonts& fonts, Look look) {
-  Canvas c = bg.Crop(24, 520, 97, 51);
+  Canvas c = bg.Crop(place::kBackButton.x, place::kBackButton.y, 97, 51);
   c.ClearTouched();
   Sdf shape = RoundRect(1.5, 15.5, 96, 50.5, 9);
   Box box{0, 0, 97, 51};
@@ -396,8 +402,8 @@ Canvas BackButton(const Canvas& bg, const Fonts& fonts, Look look) {
 }
 
 Canvas IntroPlate() {
-  Canvas c(300, 52);
-  c.Paint({0, 0, 300, 52}, [](double x, double y) {
+  Canvas c(kPlateW, kPlateH);
+  c.Paint({0, 0, kPlateW, kPlateH}, [](double x, double y) {
     double dx = (x - 150) / 150.0, dy = (y - 26) / 30.0;
     return Scale(Hex(0x1a2a60), Exp(-(dx * dx * 1.5 + dy * dy) * 2.0) * 0.9);
   });
@@ -411,7 +417,7 @@ Canvas IntroPlate() {
 }
 
 media::ImageItem IntroCaptions(const Canvas& plate, const Fonts& fonts) {
-  Canvas sheet(300, 104);
+  Canvas sheet(kPlateW, 2 * kPlateH);
   Canvas first = plate;
   TextStyle title = GoldTitle(fonts.bold, 26);
   title.glowOpacity = 0.5;
@@ -424,17 +430,17 @@ media::ImageItem IntroCaptions(const Canvas& plate, const Fonts& fonts) {
   line.glowColor = Hex(0x8ab0ff);
   DrawText(second, "a Tamsor Studio production", 150, 33, line, Align::Center);
   sheet.Paste(first, 0, 0);
-  sheet.Paste(second, 0, 52);
+  sheet.Paste(second, 0, kPlateH);
   media::ImageItem item = sheet.ToItem();
-  item.patternWidth = 300;
-  item.patternHeight = 52;
+  item.patternWidth = kPlateW;
+  item.patternHeight = kPlateH;
   return item;
 }
 
 // One tile of the shutter: five steel slats of a roller blind; tiles side by side and one
 // above the other make a closed blind without a seam.
 Canvas ShutterTile() {
-  Canvas c(50, 50);
+  Canvas c(place::kShutterTile, place::kShutterTile);
   c.Paint({0, 0, 50, 50}, [](double x, double y) {
     double s = std::fmod(y, 10.0);
     Color col = GradientAt({{0.0, Hex(0x0a1028)}, {0.1, Hex(0x7a90c8)}, {0.25, Hex(0x4a62a0)},
@@ -458,38 +464,38 @@ ItemList MakeLayout(const Fonts& fonts) {
   Canvas side = SidePanel(bg, fonts);
   Canvas panel = MenuPanel(bg, fonts);
   Canvas menu = bg;
-  menu.Paste(panel, 40, 60);
-  menu.Paste(side, 604, 0);
+  menu.Paste(panel, place::kMenuPanel.x, place::kMenuPanel.y);
+  menu.Paste(side, place::kSidePanel.x, place::kSidePanel.y);
   Canvas bar = MenuBar(menu, fonts);
   Canvas plate = IntroPlate();
 
-  ItemList items(31);
-  items[0] = bg.ToItem();
-  const Look looks[3] = {Look::Idle, Look::Hover, Look::Pressed};
-  for (int s = 0; s < 3; ++s) {
-    items[1 + s] = TrayArrow(game, 0, true, looks[s]).ToItem();
-    items[4 + s] = TrayArrow(game, 504, false, looks[s]).ToItem();
-    items[7 + s] = Thumb(game, looks[s]).ToItem();
+  ItemList items(item::kLayoutCount);
+  items[item::kBackground] = bg.ToItem();
+  const Look looks[item::kLookCount] = {Look::Idle, Look::Hover, Look::Pressed};
+  for (int s = 0; s < item::kLookCount; ++s) {
+    items[item::kUpArrow + s] = TrayArrow(game, place::kUpArrow.y, true, looks[s]).ToItem();
+    items[item::kDownArrow + s] = TrayArrow(game, place::kDownArrow.y, false, looks[s]).ToItem();
+    items[item::kThumb + s] = Thumb(game, looks[s]).ToItem();
   }
-  items[10] = game.ToKeyedItem();
-  items[11] = Highlight(bare).ToKeyedItem();
-  items[12] = Marker(bare, 84, true).ToKeyedItem();
-  items[13] = Marker(bare, 113, false).ToKeyedItem();
-  items[14] = LowerStrip(game, fonts).ToItem();
-  items[15] = side.ToItem();
-  items[16] = panel.ToItem();
-  items[17] = bar.ToItem();
-  items[18] = SelectionFrame(menu, 33, 50, place::kThumb0X, place::kThumb0Y).ToKeyedItem();
-  items[19] = SelectionFrame(menu, 326, 266, place::kThumb1X, place::kThumb1Y).ToKeyedItem();
-  for (int k = 0; k < 3; ++k) items[20 + k] = MenuButtonHover(bar, k, fonts).ToItem();
-  items[23] = ShutterTile().ToItem();
-  items[24] = AboutPanel(bg, fonts).ToItem();
-  items[25] = BackButton(bg, fonts, Look::Idle).ToKeyedItem();
-  items[26] = BackButton(bg, fonts, Look::Hover).ToKeyedItem();
-  items[27] = ToolCaptions(game, fonts);
-  items[28] = CompletionCaption(game, fonts).ToKeyedItem();
-  items[29] = IntroCaptions(plate, fonts);
-  items[30] = plate.ToItem();
+  items[item::kGameFrame] = game.ToKeyedItem();
+  items[item::kToolHighlight] = Highlight(bare).ToKeyedItem();
+  items[item::kAidMarker] = Marker(bare, place::ToolAt(place::kAidButton).markerX, true).ToKeyedItem();
+  items[item::kOffMarker] = Marker(bare, place::ToolAt(place::kHintButton).markerX, false).ToKeyedItem();
+  items[item::kLowerStrip] = LowerStrip(game, fonts).ToItem();
+  items[item::kSidePanel] = side.ToItem();
+  items[item::kMenuPanel] = panel.ToItem();
+  items[item::kMenuBar] = bar.ToItem();
+  items[item::kSelectionFrame0] = SelectionFrame(menu, place::kSelectionFrame0, place::kThumbnail0).ToKeyedItem();
+  items[item::kSelectionFrame1] = SelectionFrame(menu, place::kSelectionFrame1, place::kThumbnail1).ToKeyedItem();
+  for (int k = 0; k < 3; ++k) items[item::kExitButtonLit + k] = MenuButtonHover(bar, k, fonts).ToItem();
+  items[item::kShutterTile] = ShutterTile().ToItem();
+  items[item::kAboutPanel] = AboutPanel(bg, fonts).ToItem();
+  items[item::kBackButton] = BackButton(bg, fonts, Look::Idle).ToKeyedItem();
+  items[item::kBackButtonLit] = BackButton(bg, fonts, Look::Hover).ToKeyedItem();
+  items[item::kToolCaptions] = ToolCaptions(game, fonts);
+  items[item::kCompletionCaption] = CompletionCaption(game, fonts).ToKeyedItem();
+  items[item::kIntroCaptions] = IntroCaptions(plate, fonts);
+  items[item::kIntroPlate] = plate.ToItem();
   return items;
 }
 

@@ -22,7 +22,7 @@ namespace {
 // them exactly under the piece pixel it hints at. The board's well shows in the one column
 // and two rows the hint leaves free.
 Canvas Hint(const Canvas& picture) {
-  int ox = place::kHintX - place::kCellsX, oy = place::kHintY - place::kCellsY;
+  int ox = place::kHint.x - kCells.x, oy = place::kHint.y - kCells.y;
   Canvas c(kPictureW - ox, kPictureH - oy);
   Color well = Hex(0x0a1232);
   c.Paint({0, 0, c.Width(), c.Height()}, [&](double x, double y) {
@@ -37,7 +37,7 @@ Canvas Hint(const Canvas& picture) {
 
 // The menu thumbnail: the picture shrunk by area averaging, with a thin dark and light edge.
 Canvas Thumbnail(const Canvas& picture) {
-  const int w = place::kThumbW, h = place::kThumbH;
+  const int w = kThumbW, h = kThumbH;
   Canvas c(w, h);
   double sx = static_cast<double>(kPictureW) / w, sy = static_cast<double>(kPictureH) / h;
   for (int y = 0; y < h; ++y)
@@ -75,7 +75,7 @@ Canvas Thumbnail(const Canvas& picture) {
 // keyed outside the lettering. A title goes on one line if it fits at 13 pixels or more,
 // otherwise on two lines, as large as they fit; what still does not fit is cut off.
 Canvas Caption(const std::string& title, const Fonts& fonts) {
-  const int w = place::kCaptionW, h = place::kCaptionH, room = w - 6;
+  const int w = kCaptionW, h = kCaptionH, room = w - 6;
   Canvas c(w, h, Pack(pal::kPanelFill));
   const Font& f = fonts.bold;
   int size = 17;
@@ -142,23 +142,23 @@ ItemList MakePuzzle(const Canvas& source, const std::string& title, const Fonts&
     for (int x = 0; x < kPictureW; ++x)
       if (picture.Get(x, y) == kKey) picture.Set(x, y, kKey - 0x010000);
   JigsawCut cut(cutSeed);
-  ItemList items(5);
-  items[0] = CutPieces(picture, cut);
-  items[1] = Hint(picture).ToItem();
-  items[2] = Canvas(8, 8, Pack(pal::kNavy)).ToItem();
-  items[3] = Thumbnail(picture).ToItem();
-  items[4] = Caption(title, fonts).ToKeyedItem();
+  ItemList items(item::kPuzzleCount);
+  items[item::kPieces] = CutPieces(picture, cut);
+  items[item::kHint] = Hint(picture).ToItem();
+  items[item::kSpare] = Canvas(8, 8, Pack(pal::kNavy)).ToItem();
+  items[item::kThumbnail] = Thumbnail(picture).ToItem();
+  items[item::kCaption] = Caption(title, fonts).ToKeyedItem();
   // The caption's untouched fill is the panel itself: key it so nothing of it is drawn twice.
-  for (auto& p : items[4].pixels)
+  for (auto& p : items[item::kCaption].pixels)
     if (p == Pack(pal::kPanelFill)) p = kKey;
   return items;
 }
 
 ItemList MakeParticles() {
-  ItemList items(3);
-  items[0] = Spark(Hex(0xfff4d0), Hex(0xffb840));
-  items[1] = Spark(Hex(0xffffff), Hex(0xa0a0a0));
-  items[2] = Spark(Hex(0xe0f8ff), Hex(0x3aa8ff));
+  ItemList items(item::kSparkCount);
+  items[item::kWarmSpark] = Spark(Hex(0xfff4d0), Hex(0xffb840));
+  items[item::kWhiteSpark] = Spark(Hex(0xffffff), Hex(0xa0a0a0));
+  items[item::kCoolSpark] = Spark(Hex(0xe0f8ff), Hex(0x3aa8ff));
   return items;
 }
 

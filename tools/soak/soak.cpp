@@ -12,6 +12,8 @@
 #include "media/headless/headless.h"
 #include "media/sound.h"
 #include "shell/form.h"
+#include "shell/image_lists.h"
+#include "shell/screen_places.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TAMSOR_SOAK_ASAN 1
@@ -38,19 +40,34 @@ namespace {
 
 // The screens' hit areas as a player sees them (every bound strict).
 using Area = InputGenerator::Area;
-constexpr Area kPicture0{55, 72, 306, 262};
-constexpr Area kPicture1{349, 286, 600, 474};
-constexpr Area kExitButton{89, 536, 246, 581};
-constexpr Area kAboutButton{256, 536, 412, 581};
-constexpr Area kPlayButton{420, 536, 577, 581};
-constexpr Area kBackButton{25, 535, 120, 570};
-constexpr Area kUpArrow{656, 0, 801, 38};
-constexpr Area kDownArrow{656, 504, 801, 542};
-// Toolbar buttons 1 to 6: the x ranges; every button spans 5 < y < 31.
-constexpr Area kToolbar[6] = {{42, 5, 70, 31},   {69, 5, 98, 31},   {97, 5, 126, 31},
-                              {125, 5, 155, 31}, {154, 5, 186, 31}, {185, 5, 217, 31}};
+constexpr Area AreaOf(const HitArea& a) { return {a.left, a.top, a.right, a.bottom}; }
+constexpr Area kPicture0 = AreaOf(place::kPicture0Area);
+constexpr Area kPicture1 = AreaOf(place::kPicture1Area);
+constexpr Area kExitButton = AreaOf(place::kExitButton.area);
+constexpr Area kAboutButton = AreaOf(place::kAboutButton.area);
+constexpr Area kPlayButton = AreaOf(place::kPlayButton.area);
+constexpr Area kBackButton = AreaOf(place::kBackButtonArea);
+constexpr Area kUpArrow = AreaOf(place::kUpArrowArea);
+constexpr Area kDownArrow = AreaOf(place::kDownArrowArea);
+// Toolbar buttons 1 to 6: their x ranges across the toolbar's band.
+constexpr Area ToolbarArea(int k) {
+  return {place::kToolbar[k].left, place::kToolbarTop, place::kToolbar[k].right, place::kToolbarBottom};
+}
+constexpr Area kToolbar[place::kToolButtonCount] = {ToolbarArea(0), ToolbarArea(1), ToolbarArea(2),
+                                                    ToolbarArea(3), ToolbarArea(4), ToolbarArea(5)};
 
-constexpr int kPiecesInGame = 108;
+constexpr int kPiecesInGame = place::kBoardColumns * place::kBoardRows;
+// A held piece hangs with its image centred on the cursor.
+constexpr int kHalf = place::kPieceSize / 2;
+// The last pixel inside the pick-up and the snap boxes, and the first outside the snap box.
+constexpr int kPickReach = place::kPickTolerance - 1;
+constexpr int kSnapReach = place::kSnapTolerance - 1;
+// The tray's columns, and where a piece gliding right comes to rest (x steps by 3).
+constexpr int kLeftX = place::kLeftColumnX;
+constexpr int kRightX = place::kRightColumnX;
+constexpr int kRightRestX = kRightX + 2;
+// A slot's centre in tray y.
+constexpr int SlotY(int slot) { return place::kFirstSlotY + place::kSlotPitch * slot; }
 
 }  // namespace
 
@@ -293,8 +310,7 @@ void InputGenerator::PlanGame(const GameState& s) {
       break;
     case kAid:
       if (!s.autoPlace) {
-        const Area& b = kToolbar[1];
-        PlanClick({b.left, 5, b.right, 31}, 1);
+        PlanClick(kToolbar[place::kAidButton - 1], 1);
         Wait(random_.Range(0, 4));
       }
       pending_ = Pending::kAidDrop;
@@ -366,7 +382,9 @@ int InputGenerator::VisibleTrayPiece(const GameState& s) {
   for (int i = 0; i < kPiecesInGame; ++i) {
     const TPiece& p = s.pieces[i];
     const int cy = p.y - s.trayOffset;
-    if (p.state != 1 || cy < 60 || cy > 482) continue;
+    // Clear of the arrows by the pick-up reach and two pixels more.
+    if (p.state != kInTray || cy < kUpArrow.bottom + kPickReach + 3 || cy > kDownArrow.top - kPickReach - 3)
+      continue;
     ++seen;
     if (random_.Below(seen) == 0) chosen = i;
   }
@@ -390,8 +408,8 @@ void InputGenerator::PlanPlacement(const GameState& s, bool onPlace, bool anywhe
   // Mostly well inside the 39-pixel pick-up box, sometimes on its last pixel.
   int ox = random_.Range(-12, 12);
   int oy = random_.Range(-12, 12);
-  if (random_.PerMille(100)) ox = random_.PerMille(500) ? 19 : -19;
-  if (random_.PerMille(100)) oy = random_.PerMille(500) ? 19 : -19;
+  if (random_.PerMille(100)) ox = random_.PerMille(500) ? kPickReach : -kPickReach;
+  if (random_.PerMille(100)) oy = random_.PerMille(500) ? kPickReach : -kPickReach;
   MoveStep(cx + ox, cy + oy);
   if (buttonDown_) AddEvent(FrameInput::kRelease);
   AddEvent(FrameInput::kPress);
@@ -402,20 +420,20 @@ void InputGenerator::PlanPlacement(const GameState& s, bool onPlace, bool anywhe
   if (anywhere) {
     RandomPoint(tx, ty);
   } else {
-    tx = p.boardX + 45;
-    ty = p.boardY + 45;
+    tx = p.boardX + kHalf;
+    ty = p.boardY + kHalf;
     if (onPlace) {
       // Strictly within 20 of the place's centre in both directions, 19 at the most.
-      tx += random_.PerMille(150) ? (random_.PerMille(500) ? 19 : -19) : random_.Range(-15, 15);
-      ty += random_.PerMille(150) ? (random_.PerMille(500) ? 19 : -19) : random_.Range(-15, 15);
+      tx += random_.PerMille(150) ? (random_.PerMille(500) ? kSnapReach : -kSnapReach) : random_.Range(-15, 15);
+      ty += random_.PerMille(150) ? (random_.PerMille(500) ? kSnapReach : -kSnapReach) : random_.Range(-15, 15);
     } else if (random_.PerMille(400)) {
       // Just off: 20 in one direction is already too far.
-      tx += random_.PerMille(500) ? 20 : -20;
-      ty += random_.Range(-19, 19);
+      tx += random_.PerMille(500) ? place::kSnapTolerance : -place::kSnapTolerance;
+      ty += random_.Range(-kSnapReach, kSnapReach);
       if (random_.PerMille(500)) {
-        const int t = tx - (p.boardX + 45);
-        tx = p.boardX + 45 + random_.Range(-19, 19);
-        ty = p.boardY + 45 + t;
+        const int t = tx - (p.boardX + kHalf);
+        tx = p.boardX + kHalf + random_.Range(-kSnapReach, kSnapReach);
+        ty = p.boardY + kHalf + t;
       }
     } else {
       RandomPoint(tx, ty);
@@ -439,14 +457,15 @@ void InputGenerator::PlanScrollToTop(const GameState& s) {
     in.focus = 1;
     in.keyUp = 1;
     in.keyDown = 0;
-    Wait(s.thumbPos - 35 + 2);
+    Wait(s.thumbPos - place::kThumbTop + 2);
     Step().keyUp = 0;
   } else {
     // Grab the thumb and pull it past the top.
-    MoveStep(random_.Range(643, 656), s.thumbPos + random_.Range(1, 44));
+    MoveStep(random_.Range(place::kThumbAreaLeft + 1, place::kThumbAreaRight - 1),
+             s.thumbPos + random_.Range(1, place::kThumbHeight - 1));
     if (buttonDown_) AddEvent(FrameInput::kRelease);
     AddEvent(FrameInput::kPress);
-    MoveStep(650, random_.Range(-80, 30));
+    MoveStep((place::kThumbAreaLeft + place::kThumbAreaRight) / 2, random_.Range(-80, 30));
     Step();
     AddEvent(FrameInput::kRelease);
   }
@@ -571,8 +590,8 @@ void InputGenerator::PlanDoubleHold(const GameState& s) {
   AddEvent(FrameInput::kPress);
   Wait(random_.Range(0, 3));
   const TPiece& target = s.pieces[j >= 0 ? j : i];
-  MoveStep(target.boardX + 45 + random_.Range(-15, 15),
-           target.boardY + 45 + random_.Range(-15, 15));
+  MoveStep(target.boardX + kHalf + random_.Range(-15, 15),
+           target.boardY + kHalf + random_.Range(-15, 15));
   Wait(random_.Range(0, 2));
   Step();
   AddEvent(FrameInput::kRelease);
@@ -598,7 +617,8 @@ bool Fail(Failure& failure, const char* format, long long a = 0, long long b = 0
 }  // namespace
 
 bool InvariantChecker::CheckState(const GameState& s, Failure& f) {
-  if (s.screen < 1 || s.screen > 7) return Fail(f, "screen is %lld, outside 1..7", s.screen);
+  if (s.screen < kScreenMenu || s.screen > kScreenIntroFadeOut2)
+    return Fail(f, "screen is %lld, outside 1..7", s.screen);
   if (s.transitionFrame < -1 || s.transitionFrame > 20)
     return Fail(f, "transitionFrame is %lld, outside -1..20", s.transitionFrame);
   if (s.puzzleChoice != 0 && s.puzzleChoice != 1)
@@ -607,15 +627,15 @@ bool InvariantChecker::CheckState(const GameState& s, Failure& f) {
     const TParticle& p = s.particles[k];
     if (p.alpha < 0 || p.alpha > 255)
       return Fail(f, "spark %lld has alpha %lld, outside 0..255", k, p.alpha);
-    if (p.active && (p.image < 0 || p.image > 2))
+    if (p.active && (p.image < 0 || p.image >= item::kSparkCount))
       return Fail(f, "spark %lld draws particle item %lld", k, p.image);
   }
   int held = 0;
-  for (int i = 0; i < kPieceTableSize; ++i) held += s.pieces[i].state == 2 ? 1 : 0;
+  for (int i = 0; i < kPieceTableSize; ++i) held += s.pieces[i].state == kHeld ? 1 : 0;
   if (held > 1) return Fail(f, "%lld pieces are held at once", held);
   for (int i = kPiecesInGame; i < kPieceTableSize; ++i) {
     const TPiece& p = s.pieces[i];
-    if (p.state != 0 || p.x != 0 || p.y != 0 || p.targetX != 0 || p.targetY != 0 || p.boardX != 0 ||
+    if (p.state != kNoPiece || p.x != 0 || p.y != 0 || p.targetX != 0 || p.targetY != 0 || p.boardX != 0 ||
         p.boardY != 0 || p.angle != 0 || p.spin != 0)
       return Fail(f, "record %lld, beyond the 108 pieces of a game, was written", i);
   }
@@ -628,28 +648,29 @@ bool InvariantChecker::CheckState(const GameState& s, Failure& f) {
   int notPlaced = 0;
   for (int i = 0; i < kPiecesInGame; ++i) {
     const TPiece& p = s.pieces[i];
-    if (p.state < 1 || p.state > 3) return Fail(f, "piece %lld has state %lld", i, p.state);
+    if (p.state < kInTray || p.state > kPlaced) return Fail(f, "piece %lld has state %lld", i, p.state);
     if (p.angle < -5 || p.angle > 5) return Fail(f, "piece %lld has angle %lld", i, p.angle);
     if (p.spin != 1 && p.spin != -1) return Fail(f, "piece %lld has spin %lld", i, p.spin);
-    if (p.boardX != 10 + 50 * (i % 12) || p.boardY != 25 + 50 * (i / 12))
+    if (p.boardX != place::kBoardLeft + place::kCellSize * (i % place::kBoardColumns) ||
+        p.boardY != place::kBoardTop + place::kCellSize * (i / place::kBoardColumns))
       return Fail(f, "piece %lld has its board place at (%lld, %lld)", i, p.boardX, p.boardY);
-    if (p.targetX != 700 && p.targetX != 740)
+    if (p.targetX != kLeftX && p.targetX != kRightX)
       return Fail(f, "piece %lld has targetX %lld", i, p.targetX);
     // Gliding: x steps by 3 between the columns and rests at 700, 701, 740 or 742; y climbs
     // 5 a frame and lands exactly on its slot.
-    if (p.x < 700 || p.x > 742) return Fail(f, "piece %lld has x %lld", i, p.x);
-    if (p.y < p.targetY || (p.y - p.targetY) % 5 != 0)
+    if (p.x < kLeftX || p.x > kRightRestX) return Fail(f, "piece %lld has x %lld", i, p.x);
+    if (p.y < p.targetY || (p.y - p.targetY) % place::kGlideUp != 0)
       return Fail(f, "piece %lld has y %lld with targetY %lld", i, p.y, p.targetY);
-    if (p.state == 3) continue;
+    if (p.state == kPlaced) continue;
     ++notPlaced;
     ++inTray;
-    const int slot = (p.targetY - 80) / 75;
-    if ((p.targetY - 80) % 75 != 0 || slot < 0 || slot >= s.piecesLeft)
+    const int slot = (p.targetY - SlotY(0)) / place::kSlotPitch;
+    if ((p.targetY - SlotY(0)) % place::kSlotPitch != 0 || slot < 0 || slot >= s.piecesLeft)
       return Fail(f, "piece %lld waits at targetY %lld with %lld pieces left", i, p.targetY,
                   s.piecesLeft);
     if (slotTaken[slot]) return Fail(f, "tray slot %lld holds two pieces (one is %lld)", slot, i);
     slotTaken[slot] = true;
-    if (p.targetX != (slot % 2 == 0 ? 700 : 740))
+    if (p.targetX != (slot % 2 == 0 ? kLeftX : kRightX))
       return Fail(f, "piece %lld in slot %lld has targetX %lld", i, slot, p.targetX);
   }
   if (inTray != s.piecesLeft || notPlaced != s.piecesLeft)
@@ -672,12 +693,13 @@ bool InvariantChecker::AfterFrame(const GameState& s, const SoundLog& sounds, Fa
       return Fail(f, "sound %lld is not in the bank", sounds.calls[k].index);
   }
   if (screen_ == kScreenGame) {
-    if (s.thumbPos < 35 || s.thumbPos > 465)
+    if (s.thumbPos < place::kThumbTop || s.thumbPos > place::kThumbBottom)
       return Fail(f, "thumbPos is %lld after a game frame", s.thumbPos);
     if (s.thumbPosF != static_cast<double>(s.thumbPos))
       return Fail(f, "thumbPosF differs from thumbPos %lld after a game frame", s.thumbPos);
     const auto offset = static_cast<std::int32_t>(
-        std::nearbyint(static_cast<double>((s.thumbPos - 35) * (s.pieceCount * 75)) / 455.0));
+        std::nearbyint(static_cast<double>((s.thumbPos - place::kThumbTop) * (s.pieceCount * place::kSlotPitch)) /
+                       static_cast<double>(place::kTrayScrollDivisor)));
     if (s.trayOffset != offset)
       return Fail(f, "trayOffset is %lld for thumbPos %lld", s.trayOffset, s.thumbPos);
   }
@@ -827,7 +849,7 @@ SoakResult RunSoak(const SoakOptions& o) {
     const std::int32_t piecesLeftBefore = s.piecesLeft;
     const bool aidBefore = s.autoPlace;
     int heldBefore = 0;
-    for (const TPiece& p : s.pieces) heldBefore += p.state == 2 ? 1 : 0;
+    for (const TPiece& p : s.pieces) heldBefore += p.state == kHeld ? 1 : 0;
     checker.BeforeFrame(s);
     m->sound.log.count = 0;
     m->sound.log.overflow = false;
@@ -846,7 +868,7 @@ SoakResult RunSoak(const SoakOptions& o) {
     ++st.frames;
     ++st.framesOnScreen[screenBefore >= 1 && screenBefore <= 7 ? screenBefore : 0];
     int held = 0;
-    for (const TPiece& p : s.pieces) held += p.state == 2 ? 1 : 0;
+    for (const TPiece& p : s.pieces) held += p.state == kHeld ? 1 : 0;
     if (held > heldBefore) ++st.pickUps;
     const bool newGame = screenBefore != kScreenGame && s.screen == kScreenGame;
     if (newGame) ++st.games;
