@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "media/sdl/sdl_display.h"
+#include "media/sdl/sdl_drop.h"
 #include "media/sdl/sdl_errors.h"
 #include "media/sdl/sdl_input.h"
 #include "media/sdl/sdl_sound.h"
@@ -98,6 +99,9 @@ bool GameLoop::HandleEvent(const SDL_Event& event) {
         default:
           break;
       }
+      break;
+    case SDL_DROPFILE:
+      HandleDropFile(event, form_, input_, errors_);
       break;
     case SDL_RENDER_TARGETS_RESET:
       display_.Restore(false);

@@ -34,9 +34,10 @@ class SdlInput : public media::Input {
   // A game button (left, right or middle) went down or came up.
   void ButtonDown() { pending_.AddPress(); }
   void ButtonUp() { pending_.AddRelease(); }
+  // The cursor now, in client coordinates; false when there is no window.
+  bool ReadCursor(int& x, int& y) const;
 
  private:
-  bool ReadCursor(int& x, int& y) const;
 
   SDL_Window* window_;
   media::FrameInput pending_;

@@ -1,0 +1,97 @@
+// picture_drop.cpp: a dropped picture made into one of the menu's two puzzles.
+#include "drop/picture_drop.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "media/dxg.h"
+#include "media/game_error.h"
+#include "picture_load.h"
+#include "shell/image_lists.h"
+#include "shell/screen_places.h"
+
+namespace tamsor::drop {
+
+namespace {
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// PNG or JPEG by the first bytes, or by the name when the file cannot be read.
+bool LooksLikePicture(const std::string& file) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec)) return false;
+  const std::string ext = Lower(std::filesystem::path(file).extension().string());
+  if (ext == ".png" || ext == ".jpg" || ext == ".jpeg") return true;
+  unsigned char head[8] = {};
+  std::size_t got = 0;
+  if (std::FILE* f = std::fopen(file.c_str(), "rb")) {
+    got = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+  }
+  static constexpr unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (got == 8 && std::equal(head, head + 8, kPng)) return true;
+  return got >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
+}
+
+}  // namespace
+
+int MenuPictureAt(const TForm1& form, int x, int y) {
+  const GameState& s = form.State();
+  if (s.screen != kScreenMenu || s.transitionFrame > -1) return -1;
+  // The same areas a press chooses a picture in.
+  if (place::kPicture0Area.Contains(x, y)) return 0;
+  if (place::kPicture1Area.Contains(x, y)) return 1;
+  return -1;
+}
+
+std::string TitleFromFileName(const std::string& file) {
+  std::string title = std::filesystem::path(file).stem().string();
+  std::replace(title.begin(), title.end(), '_', ' ');
+  const std::size_t first = title.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return "My Picture";
+  title = title.substr(first, title.find_last_not_of(" \t\r\n") - first + 1);
+  // At most kMaxTitleLength characters, cut between characters, never inside one.
+  std::size_t chars = 0;
+  for (std::size_t i = 0; i < title.size(); ++i) {
+    if ((static_cast<unsigned char>(title[i]) & 0xC0) == 0x80) continue;
+    if (++chars > static_cast<std::size_t>(art::kMaxTitleLength)) {
+      title.resize(i);
+      break;
+    }
+  }
+  return title;
+}
+
+DropOutcome DropFile(TForm1& form, const std::string& file, int x, int y, const std::string& playerDir,
+                     media::ErrorReporter& errors) {
+  const int picture = MenuPictureAt(form, x, y);
+  if (picture < 0 || !LooksLikePicture(file)) return DropOutcome::kIgnored;
+  media::ImageList& list = picture == 0 ? form.DXPuzzle0 : form.DXPuzzle1;
+  try {
+    if (playerDir.empty()) throw media::GameError("There is no folder of your own to keep \"" + file + "\" in: HOME is not set");
+    std::error_code ec;
+    std::filesystem::create_directories(playerDir, ec);
+    if (ec) throw media::GameError("Cannot make the folder \"" + playerDir + "\": " + ec.message());
+    const std::string target = playerDir + "/" + (picture == 0 ? kPuzzle0File : kPuzzle1File);
+    art::MakePuzzleFile(file, TitleFromFileName(file), target);
+    media::ImageList fresh;
+    media::LoadImageList(fresh, target);
+    // The display holds the list by address: its content changes, the list stays.
+    const bool prepared = list.Prepared();
+    list = std::move(fresh);
+    list.Prepare(prepared);
+  } catch (const std::exception& e) {
+    errors.ShowError(media::BoxText(e.what()));
+    return DropOutcome::kRefused;
+  }
+  return DropOutcome::kReplaced;
+}
+
+}  // namespace tamsor::drop

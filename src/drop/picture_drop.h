@@ -1,0 +1,35 @@
+// picture_drop.h: a PNG or JPEG file dropped on one of the menu's two pictures becomes that
+// puzzle: made into a puzzle list as tamsor-make-puzzle makes it, kept in the player's own
+// folder, loaded and shown at once. Platform-free: the platform says which file was dropped
+// and where the cursor was.
+#pragma once
+
+#include <string>
+
+#include "media/display.h"
+#include "shell/form.h"
+
+namespace tamsor::drop {
+
+// Which menu picture lies under (x, y) in client coordinates: 0 or 1, or -1 when the menu
+// is not showing (another screen, or a shutter passing) or the point is on neither picture.
+int MenuPictureAt(const TForm1& form, int x, int y);
+
+// The puzzle's title from a file's name: the name without its folder and extension,
+// underscores as spaces, trimmed, at most 60 characters; "My Picture" when nothing is left.
+std::string TitleFromFileName(const std::string& file);
+
+enum class DropOutcome {
+  kIgnored,   // not on a menu picture, or not a PNG or JPEG file: nothing happened
+  kReplaced,  // the picture is now that puzzle
+  kRefused,   // a picture file that could not be made into a puzzle: a box said why
+};
+
+// A file dropped with the cursor at (x, y). A PNG or JPEG (told by its first bytes or its
+// extension) dropped on menu picture N is written to `playerDir`/puzzleN.dxg through a
+// temporary file and a rename, then loaded in place of that picture's list. Any failure is
+// reported through `errors` and leaves the picture's list and its file as they were.
+DropOutcome DropFile(TForm1& form, const std::string& file, int x, int y, const std::string& playerDir,
+                     media::ErrorReporter& errors);
+
+}  // namespace tamsor::drop
