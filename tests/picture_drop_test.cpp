@@ -140,7 +140,7 @@ TEST_F(PictureDrop, OnlyAPictureOnAMenuPictureCountsAndBadPicturesAreRefused) {
     const char* what;
     std::string file;
     int x, y;
-    int screen;
+    Screen screen;
     DropOutcome outcome;
     int replaced;         // the picture that became the dropped one, or -1
     const char* reason;   // in the box, for a refusal
@@ -228,7 +228,7 @@ TEST_F(PictureDrop, DroppedPuzzleIsPlayedAndSurvivesARestart) {
   s.particlesOn = false;
   ClearParticles(s.particles);
   Frame();
-  const std::vector<std::uint32_t> pieces = form->DXPuzzle1.Item(0).pixels;
+  const std::vector<std::uint32_t> pieces = form->DXPuzzle1.Item(item::kPieces).pixels;
   const std::vector<char> kept = FileBytes(Player() + "/puzzle1.dxg");
 
   // A restart finds it in the player's folder; the other picture is still the built-in one.
@@ -236,7 +236,7 @@ TEST_F(PictureDrop, DroppedPuzzleIsPlayedAndSurvivesARestart) {
   media::ImageList again;
   media::LoadImageList(again, Player() + "/puzzle1.dxg");
   EXPECT_TRUE(SamePictures(form->DXPuzzle1, again));
-  EXPECT_EQ(form->DXPuzzle1.Item(0).pixels, pieces);
+  EXPECT_EQ(form->DXPuzzle1.Item(item::kPieces).pixels, pieces);
   EXPECT_TRUE(SamePictures(form->DXPuzzle0, builtIn0));
   EXPECT_TRUE(Shows(form->DXPuzzle1.Item(item::kThumbnail), kThumbnails[1].x, kThumbnails[1].y));
 
