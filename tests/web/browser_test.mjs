@@ -1,0 +1,365 @@
+// browser_test.mjs: the game's page in headless Chromium, played with the mouse and the keys
+// from the intro to the exit button, every chosen frame compared pixel for pixel with what
+// tamsor-sim draws after the same input, and every sound the simulator reports checked in the
+// page's Web Audio log.
+//
+//   node browser_test.mjs PAGE_DIR BUILD_DIR OUT_DIR
+//
+// PAGE_DIR is the built page (scripts/build-web.sh), BUILD_DIR a native build with tamsor-sim
+// and data/, OUT_DIR gets the canvas pictures, the simulator's and whole-page screenshots.
+// The intro runs on the page's own paced loop up to a frame the URL names; from there the test
+// steps the game frame by frame, so the frame count, never the clock, decides what is compared.
+import { execFileSync, spawn, spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+const [pageDir, buildDir, outDir] = process.argv.slice(2);
+if (!outDir) {
+  console.error('usage: node browser_test.mjs PAGE_DIR BUILD_DIR OUT_DIR');
+  process.exit(2);
+}
+const sim = path.join(buildDir, 'tamsor-sim');
+const refDir = path.join(outDir, 'ref');
+fs.rmSync(outDir, { recursive: true, force: true });
+fs.mkdirSync(refDir, { recursive: true });
+
+const started = Date.now();
+const log = (text) => console.log(`web_browser: [${((Date.now() - started) / 1000).toFixed(1)} s] ${text}`);
+let failed = false;
+function fail(text) {
+  console.error(`web_browser: FAIL: ${text}`);
+  failed = true;
+}
+
+// Bounded waits only: every wait gives up after its limit.
+async function within(seconds, what, test) {
+  const end = Date.now() + seconds * 1000;
+  for (;;) {
+    const value = await test();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`${what}: not within ${seconds} s`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+// ---- the script both sides play ----
+// Steps: { frames }, { move: [x, y] }, { press }, { release }, { key: 'up'|'down', on },
+// { shot: name }. The simulator reads them as its script; the page gets real pointer and key
+// events and steps the same frames.
+const SEED = 1;
+const PAUSE_AT = 54;  // the first caption at its fullest, reached on the paced loop
+
+function simScript(steps) {
+  const lines = [`seed ${SEED}`, `frames ${PAUSE_AT}`, `shot ${refDir}/intro_c1.png`];
+  for (const s of steps) {
+    if (s.frames !== undefined) lines.push(`frames ${s.frames}`);
+    else if (s.move) lines.push(`move ${s.move[0]} ${s.move[1]}`);
+    else if (s.press) lines.push('press');
+    else if (s.release) lines.push('release');
+    else if (s.key) lines.push(`key ${s.key} ${s.on ? 'on' : 'off'}`);
+    else if (s.shot) lines.push(`shot ${refDir}/${s.shot}.png`);
+    else if (s.pieces) lines.push('pieces');
+  }
+  return lines.join('\n') + '\n';
+}
+
+function runSim(steps) {
+  const out = execFileSync(sim, [], { cwd: buildDir, input: simScript(steps), maxBuffer: 1 << 28 });
+  const frames = [];
+  let pieces = null;
+  let closed = false;
+  for (const line of out.toString().split('\n')) {
+    if (line.startsWith('[')) pieces = JSON.parse(line);
+    else if (line.startsWith('{"closed"')) closed = true;
+    else if (line.startsWith('{')) frames.push(JSON.parse(line));
+  }
+  return { frames, pieces, closed };
+}
+
+const click = (x, y, hold) => [{ move: [x, y] }, { press: true }, { frames: hold }, { release: true }];
+
+// Intro, menu, a new game of picture 1, the toolbar's music button, the scroll keys down and
+// back up, then the pieces as they are now.
+const opening = [
+  { move: [700, 300] }, { frames: 120 }, { shot: 'intro_c2' },
+  { frames: 79 }, { shot: 'intro_shutter' },
+  { frames: 47 }, { shot: 'menu0' },
+  // The first gesture: the click that chooses picture 1 also lets the page make sound.
+  { move: [450, 380] }, { press: true, unlock: true }, { frames: 3 }, { release: true },
+  { frames: 1 }, { shot: 'menu1' },
+  ...click(500, 558, 3), { frames: 40 }, { move: [300, 300] }, { frames: 1 }, { shot: 'game' },
+  ...click(140, 18, 2), { move: [300, 300] }, { frames: 10 }, { shot: 'game_quiet' },
+  { key: 'down', on: true }, { frames: 12 }, { key: 'down', on: false }, { frames: 1 },
+  { shot: 'scrolled' },
+  { key: 'up', on: true }, { frames: 20 }, { key: 'up', on: false }, { frames: 1 },
+  { pieces: true },
+];
+
+// With the table as the game has it now: the piece in the second tray slot is dropped away
+// from its place (back to the tray), the one in the first onto its place (it snaps in).
+function dragSteps(pieces, trayOffset) {
+  const inTray = pieces.map((p, i) => ({ ...p, i })).filter((p) => p.state === 1)
+    .sort((a, b) => a.y - b.y);
+  if (inTray.length < 2) throw new Error('fewer than two pieces in the tray');
+  const [first, second] = inTray;
+  const away = Math.abs(second.boardX + 45 - 300) < 40 && Math.abs(second.boardY + 45 - 300) < 40
+    ? [450, 200] : [300, 300];
+  return [
+    { move: [second.x, second.y - trayOffset] }, { press: true }, { frames: 2 },
+    { move: [400, 250] }, { frames: 2 }, { shot: 'dragging' },
+    { move: away }, { frames: 2 }, { release: true }, { frames: 2 }, { shot: 'back_to_tray' },
+    { move: [first.x, first.y - trayOffset] }, { press: true }, { frames: 2 },
+    { move: [first.boardX + 45, first.boardY + 45] }, { frames: 2 }, { release: true },
+    { frames: 30 }, { move: [300, 300] }, { frames: 1 }, { shot: 'placed' },
+  ];
+}
+
+// Every other piece with the placing aid: armed on the toolbar, the piece in the top slot
+// picked up (the press slides across both columns of the slot, so it finds the piece in
+// either) and dropped anywhere on the board; then the tray closes up. The last one finishes
+// the puzzle.
+function finishSteps(count) {
+  const steps = [];
+  for (let k = 0; k < count; k++) {
+    steps.push(...click(84, 18, 2), { frames: 2 },
+      { move: [700, 80] }, { press: true }, { frames: 2 }, { move: [740, 80] }, { frames: 2 },
+      { move: [300, 300] }, { frames: 2 }, { release: true }, { frames: 24 });
+  }
+  steps.push({ frames: 60 }, { shot: 'finished' });
+  return steps;
+}
+
+// The placing aid armed, back to the menu and the exit.
+const closing = [
+  ...click(84, 18, 2), { move: [300, 300] }, { frames: 10 }, { shot: 'aid_armed' },
+  ...click(56, 18, 3), { frames: 40 }, { shot: 'menu_again' },
+  ...click(160, 558, 3), { frames: 80 },
+];
+
+// ---- the server and the browser ----
+function startServer(dir) {
+  return new Promise((resolve, reject) => {
+    const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1',
+      '--directory', dir], { stdio: ['ignore', 'pipe', 'pipe'] });
+    const requests = [];
+    let seen = '';
+    const timer = setTimeout(() => reject(new Error('the local server did not start within 20 s')), 20000);
+    server.stdout.on('data', (d) => {
+      seen += d.toString();
+      const m = /port (\d+)/.exec(seen);
+      if (m && timer) {
+        clearTimeout(timer);
+        resolve({ server, port: Number(m[1]), requests });
+      }
+    });
+    server.stderr.on('data', (d) => requests.push(...d.toString().split('\n').filter((l) => l)));
+    server.on('exit', (code) => reject(new Error(`the local server exited (${code})`)));
+  });
+}
+
+async function canvasShot(page, file) {
+  const url = await page.evaluate(() => document.getElementById('game').toDataURL('image/png'));
+  fs.writeFileSync(file, Buffer.from(url.slice(url.indexOf(',') + 1), 'base64'));
+}
+
+function rawRgb(file) {
+  return execFileSync('convert', [file, '-depth', '8', 'rgb:-'], { maxBuffer: 1 << 26 });
+}
+
+// Pixels that differ between two pictures, and the first of them.
+function compare(name) {
+  const a = rawRgb(path.join(outDir, `${name}.png`));
+  const b = rawRgb(path.join(refDir, `${name}.png`));
+  if (a.length !== b.length) return `${name}: ${a.length / 3} pixels on the page, ${b.length / 3} in the simulator`;
+  let count = 0;
+  let first = -1;
+  for (let i = 0; i < a.length; i += 3) {
+    if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) {
+      if (first < 0) first = i / 3;
+      count++;
+    }
+  }
+  if (count === 0) return '';
+  return `${name}: ${count} pixels differ, the first at (${first % 800}, ${Math.floor(first / 800)})`;
+}
+
+// A page whose layout list is missing: the same error box as the desktop's, over the page and
+// on the console, and no frame runs.
+async function missingList(browser) {
+  const dir = fs.mkdtempSync(path.join(outDir, 'missing-'));
+  fs.cpSync(pageDir, dir, { recursive: true });
+  fs.rmSync(path.join(dir, 'data', 'layout.dxg'));
+  // The desktop's text, from the simulator started in a folder without the list; the page's
+  // lists live in /data, so the folder part of the path is the only difference.
+  const simDir = fs.mkdtempSync(path.join(outDir, 'sim-missing-'));
+  fs.cpSync(path.join(dir, 'data'), path.join(simDir, 'data'), { recursive: true });
+  const run = spawnSync(sim, [], { cwd: simDir, input: 'frames 1\n' });
+  const desktop = run.stderr.toString().trim().split('\n')[0].replace(simDir, '');
+  const { server, port } = await startServer(dir);
+  const page = await browser.newPage();
+  const consoleErrors = [];
+  page.on('console', (m) => { if (m.type() === 'error') consoleErrors.push(m.text()); });
+  try {
+    await page.goto(`http://127.0.0.1:${port}/`, { waitUntil: 'load', timeout: 60000 });
+    const text = await within(30, 'the error box', () => page.evaluate(() => window.tamsorTest.errorText()));
+    if (!desktop.startsWith('Cannot open file "/data/layout.dxg"')) fail(`the simulator's text was ${desktop}`);
+    if (text !== desktop) fail(`the error box says "${text}", the desktop "${desktop}"`);
+    if (!consoleErrors.includes(desktop)) fail(`the console lacks "${desktop}": ${consoleErrors.join(' | ')}`);
+    await new Promise((r) => setTimeout(r, 300));
+    const frames = await page.evaluate(() => window.tamsorTest.frames());
+    if (frames !== 0) fail(`${frames} frames ran without the layout list`);
+    await page.screenshot({ path: path.join(outDir, 'page_missing_list.png') });
+    log(`without layout.dxg: the box and the console say "${text}", no frame runs`);
+  } finally {
+    await page.close();
+    server.kill();
+    fs.rmSync(dir, { recursive: true, force: true });
+    fs.rmSync(simDir, { recursive: true, force: true });
+  }
+}
+
+async function main() {
+  // 1. What the page must show and play: the simulator's run of the same script.
+  const opened = runSim(opening);
+  if (!opened.pieces) throw new Error('tamsor-sim printed no piece table');
+  const last = opened.frames[opened.frames.length - 1];
+  const inTray = opened.pieces.filter((p) => p.state === 1).length;
+  const steps = [...opening, ...dragSteps(opened.pieces, last.trayOffset),
+    ...finishSteps(inTray - 1), ...closing];
+  const expected = runSim(steps);
+  if (!expected.closed) fail('the simulator did not close at the exit button');
+  // The script itself must reach the finished puzzle, or the test would not show it.
+  if (!expected.frames.some((f) => f.piecesLeft === 0)) fail('the script did not finish the puzzle');
+  log(`tamsor-sim ran ${expected.frames.length} frames`);
+
+  const { server, port, requests } = await startServer(pageDir);
+  const profile = fs.mkdtempSync(path.join(outDir, 'profile-'));
+  const browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: 'new',
+    userDataDir: profile,
+    args: ['--headless=new', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      '--window-size=1000,750'],
+  });
+  const problems = [];
+  try {
+    const page = await browser.newPage();
+    // Shown at 1.25 times: the pointer's mapping back to game pixels is part of the test.
+    await page.setViewport({ width: 1000, height: 750 });
+    page.on('console', (m) => {
+      if (m.type() === 'error') problems.push(`console error: ${m.text()}`);
+    });
+    page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+    page.on('requestfailed', (r) => problems.push(`request failed: ${r.url()}`));
+    page.on('response', (r) => {
+      if (r.status() >= 400) problems.push(`HTTP ${r.status()}: ${r.url()}`);
+      if (!r.url().startsWith(`http://127.0.0.1:${port}/`)) problems.push(`outside the page's folder: ${r.url()}`);
+    });
+
+    const loadStart = Date.now();
+    await page.goto(`http://127.0.0.1:${port}/?pauseAt=${PAUSE_AT}&seed=${SEED}`, { waitUntil: 'load', timeout: 60000 });
+    await page.bringToFront();
+    await within(60, 'the page running its first frame', () => page.evaluate(() => window.tamsor.frames >= 1));
+    log(`the page showed its first frame ${Date.now() - loadStart} ms after it was asked for`);
+    await within(60, `the paced loop reaching frame ${PAUSE_AT}`, () => page.evaluate(() => window.tamsorTest.paused()));
+    const at = await page.evaluate(() => window.tamsorTest.frames());
+    if (at !== PAUSE_AT) throw new Error(`the paced loop stopped at frame ${at}, not ${PAUSE_AT}`);
+    // The game's speed is counted in frames: whatever the display's refresh, the paced loop
+    // must not run faster than 60 a second (slower is only a busy machine).
+    const rate = await page.evaluate(() => window.tamsorTest.pacedRate());
+    log(`the paced loop ran at ${rate.toFixed(1)} frames a second`);
+    if (rate > 66) fail(`the paced loop ran ${rate.toFixed(1)} frames a second, faster than the game's 60`);
+    await canvasShot(page, path.join(outDir, 'intro_c1.png'));
+    await page.screenshot({ path: path.join(outDir, 'page_intro.png') });
+    log(`the paced loop ran the intro to frame ${PAUSE_AT} on its own`);
+
+    // 2. The same script, as a player's pointer and keys.
+    const box = await page.evaluate(() => {
+      const r = document.getElementById('game').getBoundingClientRect();
+      return { left: r.left, top: r.top, scale: r.width / 800 };
+    });
+    const client = (x, y) => [box.left + (x + 0.5) * box.scale, box.top + (y + 0.5) * box.scale];
+    const shots = ['intro_c1'];
+    for (const s of steps) {
+      if (s.frames !== undefined) {
+        await page.evaluate((n) => window.tamsorTest.step(n), s.frames);
+      } else if (s.move) {
+        await page.mouse.move(...client(...s.move));
+      } else if (s.press) {
+        await page.mouse.down();
+        if (s.unlock) {
+          await within(10, 'Web Audio running after the first click',
+            () => page.evaluate(() => window.tamsorTest.audioState() === 'running'));
+        }
+      } else if (s.release) {
+        await page.mouse.up();
+      } else if (s.key) {
+        const key = s.key === 'up' ? 'ArrowUp' : 'ArrowDown';
+        if (s.on) await page.keyboard.down(key); else await page.keyboard.up(key);
+      } else if (s.shot) {
+        await canvasShot(page, path.join(outDir, `${s.shot}.png`));
+        shots.push(s.shot);
+        if (['menu0', 'game', 'placed', 'finished'].includes(s.shot)) {
+          await page.screenshot({ path: path.join(outDir, `page_${s.shot}.png`) });
+        }
+      }
+    }
+
+    // 3. The pictures.
+    for (const name of shots) {
+      const difference = compare(name);
+      if (difference) fail(difference); else log(`${name}: the same pixels as tamsor-sim`);
+    }
+
+    // 4. The end: the exit button closed the game's loop where the simulator closed.
+    const end = await page.evaluate(() => ({ ended: window.tamsorTest.ended(), frames: window.tamsorTest.frames() }));
+    if (!end.ended) fail('the exit button did not end the game on the page');
+    if (end.frames !== expected.frames.length) {
+      fail(`the page ran ${end.frames} frames to the exit, the simulator ${expected.frames.length}`);
+    }
+    await page.screenshot({ path: path.join(outDir, 'page_ended.png') });
+
+    // 5. The sounds: the page's calls frame by frame are the simulator's, and from the first
+    // click on every start reached Web Audio; before it the page was silent.
+    const want = [];
+    for (const f of expected.frames) for (const call of f.sounds) want.push(`${f.frame} ${call}`);
+    const calls = await page.evaluate(() => window.tamsorTest.soundLog());
+    const got = calls.map((c) => `${c.frame} ${c.op} ${c.index}`);
+    if (got.join('|') !== want.join('|')) {
+      fail(`sound calls differ:\n  page:      ${got.join(', ')}\n  simulator: ${want.join(', ')}`);
+    }
+    const unlockFrame = PAUSE_AT + 120 + 79 + 47 + 1;
+    for (const c of calls) {
+      if (c.op !== 'play') continue;
+      if (c.frame >= unlockFrame && !c.started) fail(`sound ${c.index} of frame ${c.frame} did not start in Web Audio`);
+      if (c.frame < unlockFrame && c.started) fail(`sound ${c.index} of frame ${c.frame} started before any gesture`);
+    }
+    const started = new Array(9).fill(0);
+    for (const c of calls) if (c.started) started[c.index]++;
+    log(`${calls.length} sound calls as the simulator's; Web Audio starts of sounds 0 to 8: ${started.join(' ')}`);
+    if (started.some((n, i) => n === 0 && calls.some((c) => c.op === 'play' && c.index === i && c.frame >= unlockFrame))) {
+      fail('a sound the game played after the first click never started through Web Audio');
+    }
+    await missingList(browser);
+  } finally {
+    await browser.close();
+    server.kill();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+  for (const r of requests) {
+    if (/" [45]\d\d /.test(r)) problems.push(`server: ${r}`);
+  }
+  for (const p of problems) fail(p);
+  if (failed) {
+    console.error(`web_browser: pictures and screenshots are in ${outDir}`);
+    process.exit(1);
+  }
+  log(`passed; pictures and screenshots are in ${outDir}`);
+}
+
+main().catch((e) => {
+  console.error(`web_browser: FAIL: ${e.stack || e}`);
+  process.exit(1);
+});
