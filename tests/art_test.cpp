@@ -36,6 +36,9 @@ using tamsor::art::kPictureH;
 using tamsor::art::kPictureW;
 using tamsor::art::kPieceSize;
 using tamsor::art::kRows;
+namespace item = tamsor::item;
+namespace place = tamsor::place;
+using tamsor::Point;
 using tamsor::media::ImageItem;
 using tamsor::media::ImageList;
 
@@ -133,8 +136,8 @@ struct SizeRow {
 // areas call for, and pattern counts.
 TEST(ArtFiles, HoldTheCatalogue) {
   ImageList layout = Load("layout.dxg");
-  ASSERT_EQ(layout.Count(), 31);
-  const ImageItem& bg = layout.Item(0);
+  ASSERT_EQ(layout.Count(), item::kLayoutCount);
+  const ImageItem& bg = layout.Item(item::kBackground);
   EXPECT_EQ(bg.width, 800);
   EXPECT_EQ(bg.height, 600);
   EXPECT_EQ(bg.PatternCount(), 1);
@@ -143,43 +146,46 @@ TEST(ArtFiles, HoldTheCatalogue) {
   }
 
   const SizeRow sizes[] = {
-      {1, 144, 38}, {2, 144, 38}, {3, 144, 38}, {4, 144, 38}, {5, 144, 38}, {6, 144, 38},  // tray arrows
-      {7, 16, 45},  {8, 16, 45},  {9, 16, 45},                                          // thumb
-      {10, 800, 600}, {14, 800, 80},                                                    // frame, strip
-      {20, 157, 45}, {21, 157, 45}, {22, 157, 45},                                      // menu buttons lit
-      {23, 50, 50},                                                                     // shutter tile
-      {30, 300, 52},                                                                    // intro plate
+      {item::kUpArrow, 144, 38},        {item::kUpArrow + 1, 144, 38},     {item::kUpArrow + 2, 144, 38},
+      {item::kDownArrow, 144, 38},      {item::kDownArrow + 1, 144, 38},   {item::kDownArrow + 2, 144, 38},
+      {item::kThumb, 16, 45},           {item::kThumb + 1, 16, 45},        {item::kThumb + 2, 16, 45},
+      {item::kGameFrame, 800, 600},     {item::kLowerStrip, 800, 80},
+      {item::kExitButtonLit, 157, 45},  {item::kAboutButtonLit, 157, 45},  {item::kPlayButtonLit, 157, 45},
+      {item::kShutterTile, 50, 50},     {item::kIntroPlate, 300, 52},
   };
   for (const SizeRow& row : sizes) {
     EXPECT_EQ(layout.Item(row.item).width, row.width) << "layout item " << row.item;
     EXPECT_EQ(layout.Item(row.item).height, row.height) << "layout item " << row.item;
   }
-  EXPECT_GE(layout.Item(27).PatternCount(), 6);
-  EXPECT_GE(layout.Item(29).PatternCount(), 2);
-  for (int item : {10, 11, 12, 13, 18, 19, 25, 26, 28}) EXPECT_TRUE(layout.Item(item).transparent) << item;
+  EXPECT_GE(layout.Item(item::kToolCaptions).PatternCount(), place::kToolButtonCount);
+  EXPECT_GE(layout.Item(item::kIntroCaptions).PatternCount(), 2);
+  for (int keyed : {item::kGameFrame, item::kToolHighlight, item::kAidMarker, item::kOffMarker,
+                    item::kSelectionFrame0, item::kSelectionFrame1, item::kBackButton,
+                    item::kBackButtonLit, item::kCompletionCaption})
+    EXPECT_TRUE(layout.Item(keyed).transparent) << keyed;
   // The selection frames are hollow where the thumbnails show.
-  EXPECT_EQ(layout.Item(18).pixels[static_cast<std::size_t>(120) * layout.Item(18).width + 140],
-            layout.Item(18).transparentColor);
+  const ImageItem& frame0 = layout.Item(item::kSelectionFrame0);
+  EXPECT_EQ(frame0.pixels[static_cast<std::size_t>(120) * frame0.width + 140], frame0.transparentColor);
 
   for (const char* name : {"puzzle0.dxg", "puzzle1.dxg"}) {
     SCOPED_TRACE(name);
     ImageList puzzle = Load(name);
-    ASSERT_EQ(puzzle.Count(), 5);
-    const ImageItem& pieces = puzzle.Item(0);
+    ASSERT_EQ(puzzle.Count(), item::kPuzzleCount);
+    const ImageItem& pieces = puzzle.Item(item::kPieces);
     EXPECT_GE(pieces.PatternCount(), 108);
     EXPECT_EQ(pieces.PatternWidth(), 90);
     EXPECT_EQ(pieces.PatternHeight(), 90);
     EXPECT_TRUE(pieces.transparent);
     // The thumbnail fits the menu's hit area from its corner; the hint fits the board.
-    EXPECT_EQ(puzzle.Item(3).width, 246);
-    EXPECT_EQ(puzzle.Item(3).height, 184);
-    EXPECT_EQ(puzzle.Item(1).width, 599);
-    EXPECT_EQ(puzzle.Item(1).height, 448);
+    EXPECT_EQ(puzzle.Item(item::kThumbnail).width, 246);
+    EXPECT_EQ(puzzle.Item(item::kThumbnail).height, 184);
+    EXPECT_EQ(puzzle.Item(item::kHint).width, 599);
+    EXPECT_EQ(puzzle.Item(item::kHint).height, 448);
   }
 
   ImageList particles = Load("Particles.dxg");
-  ASSERT_EQ(particles.Count(), 3);
-  for (int i : {0, 2}) {
+  ASSERT_EQ(particles.Count(), item::kSparkCount);
+  for (int i : {item::kWarmSpark, item::kCoolSpark}) {
     const ImageItem& s = particles.Item(i);
     // Made for adding: black at the corners, bright in the middle.
     EXPECT_EQ(s.pixels.front(), 0u);
@@ -191,12 +197,12 @@ TEST(ArtFiles, HoldTheCatalogue) {
 // corners must show exactly what is under them, or the button would jump when lit.
 TEST(ArtFiles, LitButtonsLineUpWithTheirRestingLooks) {
   ImageList layout = Load("layout.dxg");
-  const ImageItem& bar = layout.Item(17);
-  const int buttonX[3] = {89, 255, 419};
+  const ImageItem& bar = layout.Item(item::kMenuBar);
+  const Point litAt[3] = {place::kExitButton.lit, place::kAboutButton.lit, place::kPlayButton.lit};
   for (int k = 0; k < 3; ++k) {
-    const ImageItem& lit = layout.Item(20 + k);
+    const ImageItem& lit = layout.Item(item::kExitButtonLit + k);
     for (auto [u, v] : {std::pair{0, 0}, {lit.width - 1, 0}, {0, lit.height - 1}, {lit.width - 1, lit.height - 1}}) {
-      const int bx = buttonX[k] - 70 + u, by = 536 - 521 + v;
+      const int bx = litAt[k].x - place::kMenuBar.x + u, by = litAt[k].y - place::kMenuBar.y + v;
       EXPECT_EQ(lit.pixels[static_cast<std::size_t>(v) * lit.width + u],
                 bar.pixels[static_cast<std::size_t>(by) * bar.width + bx])
           << "button " << k << " corner " << u << "," << v;

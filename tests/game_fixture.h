@@ -10,8 +10,16 @@
 
 #include "media/headless/headless.h"
 #include "shell/form.h"
+#include "shell/image_lists.h"
+#include "shell/screen_places.h"
 
 namespace tamsor::testing {
+
+// A sound call as the frame's record of them holds it.
+inline std::string Played(media::SoundIndex sound) { return headless::RecordingSoundBank::PlayCall(sound); }
+inline std::string Stopped(media::SoundIndex sound) { return headless::RecordingSoundBank::StopCall(sound); }
+// A tray slot's centre in tray y.
+constexpr int SlotY(int slot) { return place::kFirstSlotY + place::kSlotPitch * slot; }
 
 class GameFixture : public ::testing::Test {
  protected:
@@ -50,7 +58,7 @@ class GameFixture : public ::testing::Test {
   int PieceInSlot(int k) const {
     for (int i = 0; i < kPieceTableSize; ++i) {
       const TPiece& p = S().pieces[i];
-      if ((p.state == 1 || p.state == 2) && p.targetY == 80 + 75 * k) return i;
+      if ((p.state == kInTray || p.state == kHeld) && p.targetY == SlotY(k)) return i;
     }
     return -1;
   }

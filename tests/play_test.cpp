@@ -35,7 +35,24 @@ class Play : public GameFixture {
     return Frame();
   }
   std::pair<int, int> PlaceCentre(int i) {
-    return {S().pieces[i].boardX + 45, S().pieces[i].boardY + 45};
+    return {S().pieces[i].boardX + place::kPieceSize / 2, S().pieces[i].boardY + place::kPieceSize / 2};
+  }
+  // Points at the middle of a toolbar button.
+  void MoveToButton(place::ToolbarButton b) {
+    const place::ToolButton& t = place::ToolAt(b);
+    Move((t.left + t.right) / 2, (place::kToolbarTop + place::kToolbarBottom) / 2);
+  }
+  // Whether a waiting piece shows with its centre strictly within pick-up reach of the
+  // cursor in this frame's tray.
+  bool PieceWithinReach() {
+    for (int i = 0; i < kPieceTableSize; ++i) {
+      const TPiece& p = S().pieces[i];
+      const int y = p.y - S().trayOffset;
+      if (p.state == kInTray && place::kTrayWindowTop < y && y < place::kTrayWindowBottom &&
+          std::abs(p.x - S().mouseX) < place::kPickTolerance && std::abs(y - S().mouseY) < place::kPickTolerance)
+        return true;
+    }
+    return false;
   }
 };
 
@@ -53,12 +70,12 @@ TEST_F(Play, NewGameDealsEveryPieceIntoItsOwnSlot) {
     EXPECT_EQ(p.state, 1);
     EXPECT_EQ(p.x, p.targetX);
     EXPECT_EQ(p.y, p.targetY);
-    const int slot = (p.targetY - 80) / 75;
-    EXPECT_EQ((p.targetY - 80) % 75, 0);
-    EXPECT_EQ(p.targetX, slot % 2 == 0 ? 700 : 740) << i;
+    const int slot = (p.targetY - SlotY(0)) / place::kSlotPitch;
+    EXPECT_EQ((p.targetY - SlotY(0)) % place::kSlotPitch, 0);
+    EXPECT_EQ(p.targetX, slot % 2 == 0 ? place::kLeftColumnX : place::kRightColumnX) << i;
     slots.insert(slot);
-    EXPECT_EQ(p.boardX, 10 + 50 * (i % 12));
-    EXPECT_EQ(p.boardY, 25 + 50 * (i / 12));
+    EXPECT_EQ(p.boardX, place::kBoardLeft + place::kCellSize * (i % place::kBoardColumns));
+    EXPECT_EQ(p.boardY, place::kBoardTop + place::kCellSize * (i / place::kBoardColumns));
     EXPECT_GE(p.angle, -4);
     EXPECT_LE(p.angle, 3);
     EXPECT_TRUE(p.spin == 1 || p.spin == -1);
@@ -170,7 +187,7 @@ TEST_F(Play, PickUpBoxIsStrictAt20Pixels) {
       Release();
       const bool inside = d == 19 || d == -19;
       EXPECT_EQ(S().pieces[i].state, inside ? 2 : 1) << d << alongX;
-      EXPECT_EQ(calls, inside ? std::vector<std::string>{"play 4"} : std::vector<std::string>{});
+      EXPECT_EQ(calls, inside ? std::vector<std::string>{Played(media::kSoundPickUp)} : std::vector<std::string>{});
       Frame();
     }
   }
@@ -188,14 +205,14 @@ TEST_F(Play, DropToleranceIsStrictAt20Pixels) {
     SCOPED_TRACE(::testing::Message() << dx << "," << dy);
     EXPECT_EQ(S().pieces[i].state, placed ? 3 : 1);
     EXPECT_EQ(S().piecesLeft, placed ? 107 : 108);
-    EXPECT_TRUE(std::find(calls.begin(), calls.end(), placed ? "play 5" : "play 6") != calls.end());
+    EXPECT_TRUE(std::find(calls.begin(), calls.end(), placed ? Played(media::kSoundSnap) : Played(media::kSoundReturn)) != calls.end());
   }
 }
 
 TEST_F(Play, PlacingClosesTheGapBehindTheSlot) {
   const int placed = PieceInSlot(3);
   std::vector<int> slotOf(108);
-  for (int i = 0; i < 108; ++i) slotOf[i] = (S().pieces[i].targetY - 80) / 75;
+  for (int i = 0; i < 108; ++i) slotOf[i] = (S().pieces[i].targetY - SlotY(0)) / place::kSlotPitch;
   PickUp(placed);
   const auto [cx, cy] = PlaceCentre(placed);
   DropAt(cx, cy);
@@ -204,14 +221,14 @@ TEST_F(Play, PlacingClosesTheGapBehindTheSlot) {
     const TPiece& p = S().pieces[i];
     const int was = slotOf[i];
     const int now = was > 3 ? was - 1 : was;
-    EXPECT_EQ(p.targetY, 80 + 75 * now) << i;
-    EXPECT_EQ(p.targetX, now % 2 == 0 ? 700 : 740) << i;
+    EXPECT_EQ(p.targetY, SlotY(now)) << i;
+    EXPECT_EQ(p.targetX, now % 2 == 0 ? place::kLeftColumnX : place::kRightColumnX) << i;
   }
   // A piece that changes column glides 5 pixels a frame up and rests at 701 or 742.
   const int mover = PieceInSlot(3);
   ASSERT_GE(mover, 0);
   Frames(20);
-  EXPECT_EQ(S().pieces[mover].y, 80 + 75 * 3);
+  EXPECT_EQ(S().pieces[mover].y, SlotY(3));
   EXPECT_EQ(S().pieces[mover].x, 742);  // from 700 to an odd slot at 740
   const int other = PieceInSlot(4);
   EXPECT_EQ(S().pieces[other].x, 701);
@@ -224,7 +241,7 @@ TEST_F(Play, PlacingAidPlacesADropAnywhereWithTheHarp) {
   const auto [x, y] = TrayCentre(i);
   const std::vector<std::string> calls = DropAt(x, y);  // straight back over the tray
   EXPECT_EQ(S().pieces[i].state, 3);
-  EXPECT_EQ(calls[0], "play 0");
+  EXPECT_EQ(calls[0], Played(media::kSoundHarp));
   EXPECT_FALSE(S().autoPlace);
 }
 
@@ -240,7 +257,7 @@ TEST_F(Play, ReleaseAndPressBetweenFramesKeepOneHeldPiece) {
   Press();
   const std::vector<std::string> calls = Frame();
   EXPECT_EQ(S().pieces[first].state, 1);  // back to its slot, not held forever
-  EXPECT_EQ(calls, std::vector<std::string>{"play 6"});
+  EXPECT_EQ(calls, std::vector<std::string>{Played(media::kSoundReturn)});
   EXPECT_EQ(S().pieces[second].state, 1);
   // The press still held picks the piece under the cursor in the next frame.
   Frame();
@@ -258,10 +275,10 @@ TEST_F(Play, QuickClickOnATrayPiecePicksItUpAndSendsItBack) {
   Move(x, y);
   Press();
   Release();
-  EXPECT_EQ(Frame(), std::vector<std::string>{"play 4"});
+  EXPECT_EQ(Frame(), std::vector<std::string>{Played(media::kSoundPickUp)});
   EXPECT_EQ(S().pieces[i].state, 2);
   EXPECT_TRUE(S().holding);
-  EXPECT_EQ(Frame(), std::vector<std::string>{"play 6"});
+  EXPECT_EQ(Frame(), std::vector<std::string>{Played(media::kSoundReturn)});
   EXPECT_EQ(S().pieces[i].state, 1);
   EXPECT_FALSE(S().holding);
   EXPECT_FALSE(S().mouseDown);
@@ -269,26 +286,65 @@ TEST_F(Play, QuickClickOnATrayPiecePicksItUpAndSendsItBack) {
 
 TEST_F(Play, QuickClickOnAToolbarButtonFlipsItOnce) {
   Frames(6);
-  Move(110, 20);  // button 3, the hint
+  MoveToButton(place::kHintButton);
   const bool hint = S().showHint;
   Press();
   Release();
-  EXPECT_EQ(Frame(), std::vector<std::string>{"play 1"});
+  EXPECT_EQ(Frame(), std::vector<std::string>{Played(media::kSoundClick)});
   EXPECT_NE(S().showHint, hint);
   EXPECT_TRUE(Frames(12).empty());
   EXPECT_NE(S().showHint, hint);
 }
 
+// With the button down on a waiting piece, each guard alone keeps it in the tray: a held scroll
+// key, the arrow pressed over it, and a thumb drag carrying the cursor onto it.
 TEST_F(Play, NothingIsPickedUpUnderAnArrowOrWhileTheThumbIsDragged) {
-  // Slot 0 stands at screen y 80; with the up arrow hovered nothing qualifies.
+  // A held scroll key shows its arrow pressed wherever the cursor is: slot 0 stays.
   input.HoldUp(true);
   const int i = PieceInSlot(0);
   PickUp(i);
-  EXPECT_EQ(S().pieces[i].state, 1);
+  EXPECT_EQ(S().pieces[i].state, kInTray);
+  EXPECT_EQ(S().upArrowState, 2);
+  input.HoldUp(false);
+  Release();
+  Frame();
+
+  // The down arrow pressed over the foot of the tray window: the tray scrolls, and waiting
+  // pieces pass right under the cursor.
+  const int x = place::kLeftColumnX + place::kPickTolerance / 2;
+  Move(x, place::kDownArrowArea.top + 6);
+  Press();
+  int passed = 0;
+  for (int f = 0; f < 60 && !S().holding; ++f) {
+    Frame();
+    EXPECT_EQ(S().downArrowState, 2);
+    passed += PieceWithinReach();
+  }
+  EXPECT_GT(passed, 0);
+  EXPECT_FALSE(S().holding);
+  Release();
+  Frame();
+
+  // The thumb grabbed, then the cursor dragged down the tray's left column.
+  S().thumbPosF = place::kThumbTop;
+  Frame();
+  Move(place::kThumbAreaLeft + 2, place::kThumbTop + 2);
+  Press();
+  Frame();
+  ASSERT_EQ(S().thumbState, 2);
+  passed = 0;
+  for (int y = place::kThumbTop + 2; y < place::kTrayWindowBottom && !S().holding; ++y) {
+    Move(x, y);
+    Frame();
+    EXPECT_EQ(S().thumbState, 2);
+    passed += PieceWithinReach();
+  }
+  EXPECT_GT(passed, 0);
+  EXPECT_FALSE(S().holding);
 }
 
 TEST_F(Play, HoldingToolbarButtonFlipsEverySixFramesWithAClick) {
-  Move(110, 20);  // button 3, the hint
+  MoveToButton(place::kHintButton);
   Press();
   std::vector<int> flips;
   bool hint = S().showHint;
@@ -297,7 +353,7 @@ TEST_F(Play, HoldingToolbarButtonFlipsEverySixFramesWithAClick) {
     if (S().showHint != hint) {
       flips.push_back(f);
       hint = S().showHint;
-      EXPECT_EQ(calls, std::vector<std::string>{"play 1"});
+      EXPECT_EQ(calls, std::vector<std::string>{Played(media::kSoundClick)});
     }
   }
   // The new game set the count to 0 outside a frame, so the first firing comes in frame 7.
@@ -321,19 +377,19 @@ TEST_F(Play, ToolbarButtonRangesAreStrict) {
 
 TEST_F(Play, MusicButtonStopsAndRestartsTheLoop) {
   Frames(6);
-  Move(140, 20);
+  MoveToButton(place::kMusicButton);
   Press();
-  EXPECT_EQ(Frame(), (std::vector<std::string>{"play 1", "stop 8"}));
+  EXPECT_EQ(Frame(), (std::vector<std::string>{Played(media::kSoundClick), Stopped(media::kSoundMusic)}));
   EXPECT_FALSE(S().musicOn);
-  EXPECT_EQ(Frames(6), (std::vector<std::string>{"play 1", "play 8"}));
+  EXPECT_EQ(Frames(6), (std::vector<std::string>{Played(media::kSoundClick), Played(media::kSoundMusic)}));
   EXPECT_TRUE(S().musicOn);
 }
 
 TEST_F(Play, MenuButtonReturnsAtOnceAndStopsTheMusic) {
   Frames(6);
-  Move(50, 20);
+  MoveToButton(place::kMenuButton);
   Press();
-  EXPECT_EQ(Frame(), (std::vector<std::string>{"play 1", "stop 8"}));
+  EXPECT_EQ(Frame(), (std::vector<std::string>{Played(media::kSoundClick), Stopped(media::kSoundMusic)}));
   EXPECT_EQ(S().screen, kScreenMenu);
   EXPECT_FALSE(S().musicOn);
   EXPECT_EQ(S().transitionFrame, -1);
@@ -345,19 +401,19 @@ TEST_F(Play, AWholeGameEndsInApplause) {
   for (int n = 0; n < 108; ++n) {
     const int i = PieceInSlot(0);
     ASSERT_GE(i, 0) << n;
-    ASSERT_EQ(PickUp(i), std::vector<std::string>{"play 4"}) << n;
+    ASSERT_EQ(PickUp(i), std::vector<std::string>{Played(media::kSoundPickUp)}) << n;
     const auto [cx, cy] = PlaceCentre(i);
     lastDrop = DropAt(cx, cy);
     ASSERT_EQ(S().piecesLeft, 107 - n);
     Move(-50, -50);
     Frames(16);  // let the tray glide up
   }
-  EXPECT_EQ(lastDrop, std::vector<std::string>{"play 7"});
+  EXPECT_EQ(lastDrop, std::vector<std::string>{Played(media::kSoundApplause)});
   // The completion caption replaces the lower strip (looked at without the sparks over it).
   S().particlesOn = false;
   ClearParticles(S().particles);
   Frame();
-  EXPECT_TRUE(Shows(form.Layout(28), 74, 511));
+  EXPECT_TRUE(Shows(form.Layout(item::kCompletionCaption), place::kCompletionCaption.x, place::kCompletionCaption.y));
 }
 
 }  // namespace

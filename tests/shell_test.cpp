@@ -47,7 +47,9 @@ TEST_F(Shell, ButtonsTakeEffectInFramesAndAQuickClickCounts) {
       if (*c == 'r') Release();
     }
     // Nothing changes between frames.
-    if (n > 0) EXPECT_EQ(S().mouseDown, rows[n - 1].downInFrame) << "row " << n;
+    if (n > 0) {
+      EXPECT_EQ(S().mouseDown, rows[n - 1].downInFrame) << "row " << n;
+    }
     Frame();
     EXPECT_EQ(S().mouseDown, row.downInFrame) << "row " << n << " '" << row.between << "'";
     ++n;
@@ -113,7 +115,7 @@ TEST_F(Shell, IntroRunsItsCourseWhateverThePlayerDoes) {
     for (const std::string& c : Frame()) sounds.emplace_back(frame + 1, c);
   }
   using P = std::pair<int, std::string>;
-  EXPECT_EQ(sounds, (std::vector<P>{P{246, "play 3"}, P{257, "play 2"}}));
+  EXPECT_EQ(sounds, (std::vector<P>{P{246, Played(media::kSoundShutterClose)}, P{257, Played(media::kSoundShutterOpen)}}));
 }
 
 // Frame 1 shows only the plate (alpha -14 draws nothing); at 304 the caption is drawn at full
@@ -121,7 +123,7 @@ TEST_F(Shell, IntroRunsItsCourseWhateverThePlayerDoes) {
 TEST_F(Shell, IntroCaptionIsDrawnWithTheAlphaOfItsFrame) {
   media::Surface plateOnly;
   plateOnly.Reset(800, 600);
-  form.Layout(30).DrawImage(plateOnly, 250, 200, 0);
+  DrawAt(form.Layout(item::kIntroPlate), plateOnly, place::kIntroPlate);
   Frame();
   for (int y = 200; y < 252; y += 3) {
     for (int x = 250; x < 550; x += 7) ASSERT_EQ(Pixel(x, y), plateOnly.At(x, y)) << x << "," << y;
@@ -129,7 +131,7 @@ TEST_F(Shell, IntroCaptionIsDrawnWithTheAlphaOfItsFrame) {
   Frames(53);
   ASSERT_EQ(S().introAlpha, 304);
   media::Surface full = plateOnly;
-  form.Layout(29).DrawImageAlpha(full, {250, 200, 550, 252}, 0, 255);
+  form.Layout(item::kIntroCaptions).DrawImageAlpha(full, place::kIntroCaption, pattern::kGameTitle, 255);
   for (int y = 200; y < 252; y += 3) {
     for (int x = 250; x < 550; x += 7) ASSERT_EQ(Pixel(x, y), full.At(x, y)) << x << "," << y;
   }
@@ -155,7 +157,7 @@ TEST_F(Shell, TransitionFollowsItsFrameTable) {
                       {13, 8, "play 2", 300}, {14, 7, "", 300},   {15, 6, "", 300},
                       {16, 5, "", 300},   {17, 4, "", 300},       {18, 3, "", 250},
                       {19, 2, "", 200},   {20, 1, "", 150},       {-1, 0, "", 100}};
-  const media::ImageItem& tile = form.Layout(23);
+  const media::ImageItem& tile = form.Layout(item::kShutterTile);
   for (int n = 0; n < 21; ++n) {
     SCOPED_TRACE(n);
     const std::vector<std::string> calls = Frame();
@@ -214,7 +216,7 @@ TEST_F(Shell, MenuHitAreasHaveStrictBounds) {
     }
     if (c.choice >= 0) {
       EXPECT_EQ(S().puzzleChoice, c.choice);
-      EXPECT_EQ(calls, c.choice != before ? std::vector<std::string>{"play 1"}
+      EXPECT_EQ(calls, c.choice != before ? std::vector<std::string>{Played(media::kSoundClick)}
                                           : std::vector<std::string>{});
     } else {
       EXPECT_EQ(S().puzzleChoice, before);
@@ -228,7 +230,8 @@ TEST_F(Shell, MenuButtonHighlightsOnlyWithTheButtonUpAndNoTransition) {
   // Compares the band above y 550, which the shutter's first frame leaves uncovered.
   auto highlighted = [&] {
     Frame();
-    return Shows(form.Layout(22), 419, 536, 0, 550 - 536);
+    return Shows(form.Layout(item::kPlayButtonLit), place::kPlayButton.lit.x, place::kPlayButton.lit.y, 0,
+                 550 - place::kPlayButton.lit.y);
   };
   Move(500, 560);
   EXPECT_TRUE(highlighted());
@@ -252,7 +255,7 @@ TEST_F(Shell, ChoosingClicksOnceEvenUnderARunningTransition) {
   Press();
   EXPECT_TRUE(Frame().empty());
   Move(400, 300);  // slide onto picture 1 with the button held
-  EXPECT_EQ(Frame(), std::vector<std::string>{"play 1"});
+  EXPECT_EQ(Frame(), std::vector<std::string>{Played(media::kSoundClick)});
   EXPECT_TRUE(Frame().empty());
   EXPECT_EQ(S().puzzleChoice, 1);
 }
@@ -276,7 +279,7 @@ TEST_F(Shell, QuickClicksOnTheMenuCount) {
   Move(400, 300);  // picture 1
   Press();
   Release();
-  EXPECT_EQ(Frame(), std::vector<std::string>{"play 1"});
+  EXPECT_EQ(Frame(), std::vector<std::string>{Played(media::kSoundClick)});
   EXPECT_EQ(S().puzzleChoice, 1);
   Frame();
   EXPECT_FALSE(S().mouseDown);
@@ -303,7 +306,7 @@ TEST_F(Shell, PlayButtonStartsAGameThatIgnoresTheHeldPress) {
   EXPECT_EQ(S().screen, kScreenGame);
   EXPECT_FALSE(S().mouseDown);
   EXPECT_EQ(form.DXImagePuzzle, &form.DXPuzzle1);
-  EXPECT_EQ(calls, std::vector<std::string>{"play 8"});
+  EXPECT_EQ(calls, std::vector<std::string>{Played(media::kSoundMusic)});
 }
 
 // The back button overlaps the exit button: a press on it held through the transition to the
@@ -338,63 +341,75 @@ TEST_F(Shell, AboutBackButtonBounds) {
   }
 }
 
-// Without data/layout.dxg start-up stops at the first load: the message names the full path,
-// the timer stays off, the other lists are not read.
-TEST(StartUp, MissingLayoutFileStopsStartUp) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("tamsor-missing-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir / "data");
-  const std::filesystem::path old = std::filesystem::current_path();
-  std::filesystem::current_path(dir);
+// Start-up in a folder of its own with a data/ folder the test fills: the working directory
+// is back where it was, and the folder gone, however the test ends.
+class StartUp : public ::testing::Test {
+ protected:
+  StartUp()
+      : home_(std::filesystem::current_path()),
+        dir_(std::filesystem::temp_directory_path() /
+             ("tamsor-startup-" + std::to_string(getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name())),
+        form(Platform{display, sound, input, clock}) {
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_ / "data");
+  }
+  ~StartUp() override {
+    std::error_code ignored;
+    std::filesystem::current_path(home_, ignored);
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  std::filesystem::path Data(const char* name) const { return dir_ / "data" / name; }
+  // FormCreate run from the folder; the working directory is restored before this returns or
+  // throws.
+  void CreateInFolder() {
+    std::filesystem::current_path(dir_);
+    struct Restore {
+      const std::filesystem::path& home;
+      ~Restore() {
+        std::error_code ignored;
+        std::filesystem::current_path(home, ignored);
+      }
+    } restore{home_};
+    form.FormCreate();
+  }
+
+  const std::filesystem::path home_;
+  const std::filesystem::path dir_;
   headless::HeadlessDisplay display;
   headless::RecordingSoundBank sound;
   headless::ScriptedInput input;
   headless::FixedClock clock;
-  TForm1 form(Platform{display, sound, input, clock});
+  TForm1 form;
+};
+
+// Without data/layout.dxg start-up stops at the first load: the message names the full path,
+// the timer stays off, the other lists are not read.
+TEST_F(StartUp, MissingLayoutFileStopsStartUp) {
   std::string message;
   try {
-    form.FormCreate();
+    CreateInFolder();
   } catch (const media::GameError& e) {
     message = e.what();
   }
-  std::filesystem::current_path(old);
-  std::filesystem::remove_all(dir);
   EXPECT_EQ(message.rfind("Cannot open file \"", 0), 0u) << message;
-  EXPECT_NE(message.find((dir / "data" / "layout.dxg").string()), std::string::npos) << message;
+  EXPECT_NE(message.find(Data(kLayoutFile).string()), std::string::npos) << message;
   EXPECT_FALSE(form.Timer1Enabled());
-  EXPECT_EQ(form.State().screen, 0);
+  EXPECT_EQ(form.State().screen, kScreenNone);
 }
-
-}  // namespace
-}  // namespace tamsor::testing
-
-namespace tamsor::testing {
-namespace {
 
 // A layout file that lacks an item the intro draws: every frame fails at that draw with the
 // list-index error and the next frame runs all the same; nothing crashes.
-TEST(StartUp, ShortLayoutFileFailsFramesNotTheGame) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("tamsor-short-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir / "data");
+TEST_F(StartUp, ShortLayoutFileFailsFramesNotTheGame) {
   media::ImageList layout;
-  media::LoadImageList(layout, "./data/layout.dxg");
+  media::LoadImageList(layout, std::string("./data/") + kLayoutFile);
   std::vector<media::ImageItem> items = layout.Items();
-  items.resize(30);  // items 0..29: the intro's plate (30) is missing
-  media::WriteDxgFile((dir / "data" / "layout.dxg").string(), items);
-  for (const char* name : {"puzzle0.dxg", "puzzle1.dxg", "Particles.dxg"}) {
-    std::filesystem::copy_file(std::filesystem::path("data") / name, dir / "data" / name);
+  items.resize(item::kIntroPlate);  // the intro's plate, the last item, is missing
+  media::WriteDxgFile(Data(kLayoutFile).string(), items);
+  for (const char* name : {kPuzzle0File, kPuzzle1File, kParticlesFile}) {
+    std::filesystem::copy_file(std::filesystem::path("data") / name, Data(name));
   }
-  const std::filesystem::path old = std::filesystem::current_path();
-  std::filesystem::current_path(dir);
-  headless::HeadlessDisplay display;
-  headless::RecordingSoundBank sound;
-  headless::ScriptedInput input;
-  headless::FixedClock clock;
-  TForm1 form(Platform{display, sound, input, clock});
-  form.FormCreate();
-  std::filesystem::current_path(old);
-  std::filesystem::remove_all(dir);
+  CreateInFolder();
   display.Start();
   for (int frame = 1; frame <= 3; ++frame) {
     try {

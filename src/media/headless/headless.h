@@ -32,8 +32,10 @@ class HeadlessDisplay : public media::Display {
 // Records every call as "play N" or "stop N".
 class RecordingSoundBank : public media::SoundBank {
  public:
-  void PlaySound(int index) override { calls_.push_back("play " + std::to_string(index)); }
-  void StopSound(int index) override { calls_.push_back("stop " + std::to_string(index)); }
+  void PlaySound(int index) override { calls_.push_back(PlayCall(index)); }
+  void StopSound(int index) override { calls_.push_back(StopCall(index)); }
+  static std::string PlayCall(int index) { return "play " + std::to_string(index); }
+  static std::string StopCall(int index) { return "stop " + std::to_string(index); }
   const std::vector<std::string>& Calls() const { return calls_; }
   void Clear() { calls_.clear(); }
 
