@@ -11,20 +11,28 @@
 # Prints how long each step took; exits non-zero on any failure. Needs root (debootstrap,
 # chroot, mounts in a private mount namespace that vanish with the script).
 #
-# Usage: scripts/clean-room.sh [--keep] [--skip-tests] [ROOT_DIR]
+# With --deb, the Debian package instead of the two commands: scripts/clean-room-deb.sh builds
+# the .deb here, installs it in the fresh root with `apt install ./tamsor-game_*.deb` and starts
+# the game from its desktop entry's Exec line under an Xvfb inside the root until the menu
+# shows, then closes it with the exit button.
+#
+# Usage: scripts/clean-room.sh [--keep] [--skip-tests] [--deb] [ROOT_DIR]
 #   ROOT_DIR     where to make the root (default: a new folder under /var/tmp)
 #   --keep       leave the root in place afterwards (it is removed otherwise)
 #   --skip-tests only the game command (for a quick look at set-up)
+#   --deb        the package in the fresh root, in place of the README's two commands
 set -euo pipefail
 
 project="$(cd "$(dirname "$0")/.." && pwd -P)"
 keep=0
 tests=1
+deb=0
 root=""
 for arg in "$@"; do
   case "$arg" in
     --keep) keep=1 ;;
     --skip-tests) tests=0 ;;
+    --deb) deb=1 ;;
     -h | --help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
     -*) echo "clean-room: unknown option $arg" >&2; exit 2 ;;
     *) root="$arg" ;;
@@ -86,6 +94,15 @@ for f in /etc/apt/apt.conf.d/*; do
 done
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 cp /etc/hosts "$root/etc/hosts"
+
+# --- The package instead of the two commands ---------------------------------------------------
+if [ "$deb" -eq 1 ]; then
+  step "the .deb in the fresh root: built here, apt install, started from its desktop entry"
+  "$project/scripts/clean-room-deb.sh" "$root" || fail "the .deb failed in the fresh root"
+  took "the .deb"
+  step "the package installed and ran in a fresh Debian 12 root"
+  exit 0
+fi
 
 # --- 2. A clean clone of the project ---------------------------------------------------------
 step "cloning the project's HEAD ($(git -C "$project" rev-parse --short HEAD)) into the root"
