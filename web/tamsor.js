@@ -30,6 +30,7 @@
     ended: false,
     visible: document.visibilityState !== 'hidden',
     focused: document.hasFocus(),
+    firstPicture: null,  // ms from the page's start to the first picture on the canvas
     pacedFrom: null,  // the paced loop's first and latest callbacks that ran frames
     pacedTo: null,
   };
@@ -165,6 +166,7 @@
   // ---- the picture ----
   let image = null;
   function present(at, width, height) {
+    if (state.firstPicture === null) state.firstPicture = performance.now();
     if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
       canvas.height = height;
@@ -283,7 +285,10 @@
     if (state.visible && state.started) Module._tamsor_restart_timeline();
   });
 
-  document.getElementById('fullscreen').addEventListener('click', () => {
+  const fullscreenButton = document.getElementById('fullscreen');
+  // Some browsers (phones) have no full screen for a page: no button there.
+  if (!document.documentElement.requestFullscreen) fullscreenButton.hidden = true;
+  fullscreenButton.addEventListener('click', () => {
     if (document.fullscreenElement) {
       document.exitFullscreen().catch(() => {});
     } else {
@@ -343,6 +348,7 @@
     audioState: () => (audio.context ? audio.context.state : 'none'),
     soundsReady: () => audio.buffers.filter((b) => b).length,
     ended: () => state.ended,
+    firstPictureAt: () => state.firstPicture,
     errorText: () => (state.boxUp ? document.getElementById('error-text').textContent : ''),
   };
 
