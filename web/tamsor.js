@@ -268,7 +268,10 @@
   }
   window.addEventListener('keydown', (e) => key(e, true));
   window.addEventListener('keyup', (e) => key(e, false));
+  // Some browsers (iOS Safari) count only some of these as the gesture: try at each.
   window.addEventListener('touchstart', unlockAudio, { passive: true });
+  window.addEventListener('touchend', unlockAudio, { passive: true });
+  window.addEventListener('click', unlockAudio);
 
   // Hidden or out of focus the game is silent and its keys are off, as an inactive window;
   // a hidden page runs no frames and comes back on a new timeline.
