@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "shell/screen_places.h"
+
 namespace tamsor::bench {
 
 namespace {
@@ -63,7 +65,8 @@ void World::SetUpMenu() {
   s.screen = kScreenMenu;
   s.transitionFrame = -1;
   s.mouseDown = false;
-  input.MoveTo(500, 560);  // over the play button: its highlight is drawn
+  const HitArea& play = place::kPlayButton.area;
+  input.MoveTo((play.left + play.right) / 2, (play.top + play.bottom) / 2);  // its highlight is drawn
   form.Timer1Timer();
   Snapshot();
 }
@@ -77,7 +80,7 @@ void World::SetUpHeaviest() {
   // placed, the rest wait further down the tray out of sight.
   std::vector<int> bySlot;
   for (int i = 0; i < kPieceTableSize; ++i)
-    if (s.pieces[i].state == 1) bySlot.push_back(i);
+    if (s.pieces[i].state == kInTray) bySlot.push_back(i);
   std::sort(bySlot.begin(), bySlot.end(),
             [&s](int a, int b) { return s.pieces[a].targetY < s.pieces[b].targetY; });
   for (int k = 0; k < 7; ++k) {
@@ -115,69 +118,16 @@ void World::SetUpHeaviest() {
   Snapshot();
 }
 
-std::vector<Draw> World::HeaviestDraws() const {
-  const GameState& s = saved_;
-  const media::ImageList& layout = form.DXImageList1;
-  const media::ImageList& puzzle = form.Puzzle();
-  const media::ImageItem& sheet = puzzle.Item(0);
+std::vector<Draw> World::HeaviestDraws() {
   std::vector<Draw> draws;
-  auto copy = [&draws](const media::ImageItem& item, int x, int y, int pattern) {
-    Draw d;
-    d.kind = Draw::kCopy;
-    d.item = &item;
-    d.x = x;
-    d.y = y;
-    d.pattern = pattern;
-    draws.push_back(d);
-  };
-  copy(layout.Item(0), 0, 0, 0);
-  copy(layout.Item(10), 0, 0, 0);
-  if (s.piecesLeft == 0) {
-    copy(layout.Item(28), 74, 511, 0);
-  } else {
-    copy(layout.Item(14), 0, 520, 0);
-  }
-  // The pointer is over the board: no toolbar highlight, caption or click.
-  if (s.autoPlace) copy(layout.Item(12), 84, 20, 0);
-  if (!s.showHint) copy(layout.Item(13), 113, 20, 0);
-  if (!s.musicOn) copy(layout.Item(13), 142, 20, 0);
-  if (!s.particlesOn) copy(layout.Item(13), 173, 20, 0);
-  if (!s.wobbleOn) copy(layout.Item(13), 205, 20, 0);
-  if (s.showHint) copy(puzzle.Item(1), 31, 47, 0);
-  copy(layout.Item(7 + s.thumbState), 641, s.thumbPos, 0);
-  for (int i = 0; i < kPieceTableSize; ++i) {
-    const TPiece& p = s.pieces[i];
-    const int screenY = p.y - s.trayOffset;
-    if (p.state == 1 && 20 < screenY && screenY < 520) {
-      Draw d;
-      d.kind = Draw::kRotated;
-      d.item = &sheet;
-      d.pattern = i;
-      d.x = p.x;
-      d.y = screenY;
-      d.angle = s.wobbleOn ? p.angle : 0;
-      draws.push_back(d);
+  Back().drawLog = &draws;
+  Frame();
+  Back().drawLog = nullptr;
+  for (const Draw& d : draws) {
+    if (d.kind == Draw::kAlpha) {
+      std::fprintf(stderr, "bench: the heaviest frame blends, which the peers cannot replay\n");
+      std::exit(3);
     }
-  }
-  copy(layout.Item(1 + s.upArrowState), 656, 0, 0);
-  copy(layout.Item(4 + s.downArrowState), 656, 504, 0);
-  for (int i = 0; i < kPieceTableSize; ++i) {
-    const TPiece& p = s.pieces[i];
-    if (p.state == 3) copy(sheet, p.boardX, p.boardY, i);
-  }
-  for (int i = 0; i < kPieceTableSize; ++i)
-    if (s.pieces[i].state == 2) copy(sheet, s.mouseX - 45, s.mouseY - 45, i);
-  for (const TParticle& p : s.particles) {
-    if (!p.active) continue;
-    const int x = p.x + p.dx;
-    const int y = p.y + p.dy;
-    const int alpha = std::max(0, p.alpha - p.fade);
-    Draw d;
-    d.kind = Draw::kAdd;
-    d.item = &form.DXImageParticles.Item(p.image);
-    d.rect = {x, y, x + 30, y + 30};
-    d.alpha = alpha;
-    draws.push_back(d);
   }
   return draws;
 }
@@ -187,8 +137,10 @@ void RunDraws(const std::vector<Draw>& draws, media::Surface& dest) {
     switch (d.kind) {
       case Draw::kCopy: d.item->DrawImage(dest, d.x, d.y, d.pattern); break;
       case Draw::kAdd: d.item->DrawImageAdd(dest, d.rect, d.pattern, d.alpha); break;
+      case Draw::kAlpha: d.item->DrawImageAlpha(dest, d.rect, d.pattern, d.alpha); break;
       case Draw::kRotated:
-        d.item->DrawImageRotated(dest, d.x, d.y, 90, 90, d.pattern, 0.5, 0.5, d.angle);
+        d.item->DrawImageRotated(dest, d.x, d.y, d.width, d.height, d.pattern, d.centerX, d.centerY,
+                                 d.angle);
         break;
     }
   }

@@ -1,6 +1,6 @@
 // bench_world.h: the real game on the headless platform, loaded from the build's data/, set up
 // in the states the frame benchmarks draw: an intro frame, a menu frame and the heaviest game
-// frame. Also the heaviest frame written out as a plain list of draws, for the peers.
+// frame. Also the draws the heaviest frame makes, recorded from a real frame, for the peers.
 #pragma once
 
 #include <cstdint>
@@ -17,17 +17,7 @@ namespace tamsor::bench {
 void EnterBuildFolder();
 
 // One drawing call as the game issues it.
-struct Draw {
-  enum Kind { kCopy, kAdd, kRotated };
-  Kind kind = kCopy;
-  const media::ImageItem* item = nullptr;
-  int pattern = 0;
-  int x = 0;  // kCopy: top-left corner; kRotated: the centre
-  int y = 0;
-  media::Rect rect;  // kAdd
-  int alpha = 0;     // kAdd
-  int angle = 0;     // kRotated; always 90 x 90 about the middle
-};
+using Draw = media::DrawCall;
 
 class World {
  public:
@@ -47,9 +37,10 @@ class World {
   // the same frame.
   void Frame();
 
-  // The draws the heaviest frame makes, in order, read from the set-up state. The frame
-  // first moves the sparks, so their rectangles are where this frame draws them.
-  std::vector<Draw> HeaviestDraws() const;
+  // The draws the heaviest frame makes, in order: the frame run once with the back surface
+  // recording every call. (The game draws no blend in it: a frame that did would stop here,
+  // since the peers have none.)
+  std::vector<Draw> HeaviestDraws();
 
   media::Surface& Back() { return display.BackSurface(); }
   TForm1& Form() { return form; }

@@ -124,6 +124,7 @@ void SdlPeer::Run(const std::vector<Draw>& draws, SDL_Surface* dest) {
       case Draw::kCopy: Copy(*d.item, d.pattern, d.x, d.y, dest); break;
       case Draw::kAdd: Add(*d.item, d.pattern, d.rect, d.alpha, dest); break;
       case Draw::kRotated: Rotozoom(*d.item, d.pattern, d.x, d.y, d.angle, dest); break;
+      case Draw::kAlpha: break;  // HeaviestDraws refuses a frame that blends
     }
   }
 }
@@ -258,6 +259,7 @@ void PixmanPeer::Run(const std::vector<Draw>& draws, pixman_image_t* dest) {
       case Draw::kCopy: Copy(*d.item, d.pattern, d.x, d.y, dest); break;
       case Draw::kAdd: Add(*d.item, d.pattern, d.rect, d.alpha, dest); break;
       case Draw::kRotated: Rotate(*d.item, d.pattern, d.x, d.y, d.angle, dest); break;
+      case Draw::kAlpha: break;  // HeaviestDraws refuses a frame that blends
     }
   }
 }

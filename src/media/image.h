@@ -88,6 +88,23 @@ struct ImageItem {
   mutable std::vector<std::shared_ptr<const TurnMap>> turnMaps_;
 };
 
+// One drawing operation as it was called (see Surface::drawLog).
+struct DrawCall {
+  enum Kind { kCopy, kAdd, kAlpha, kRotated };
+  Kind kind = kCopy;
+  const ImageItem* item = nullptr;
+  int pattern = 0;
+  int x = 0;  // kCopy: the top-left corner; kRotated: where the centre lands
+  int y = 0;
+  Rect rect;      // kAdd, kAlpha
+  int alpha = 0;  // kAdd, kAlpha
+  int width = 0;  // kRotated: the scaled size, the centre and the angle
+  int height = 0;
+  double centerX = 0.0;
+  double centerY = 0.0;
+  int angle = 0;
+};
+
 class ImageList {
  public:
   // Throws GameError "List index out of bounds (%d)" for an index the list does not hold.

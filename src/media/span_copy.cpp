@@ -146,6 +146,15 @@ bool ImageItem::SpansHold() const {
 }
 
 void ImageItem::DrawImage(Surface& dest, int x, int y, int pattern) const {
+  if (dest.drawLog != nullptr) [[unlikely]] {
+    DrawCall call;
+    call.kind = DrawCall::kCopy;
+    call.item = this;
+    call.pattern = pattern;
+    call.x = x;
+    call.y = y;
+    dest.drawLog->push_back(call);
+  }
   PatternArea area;
   if (!FindPattern(*this, pattern, area) || !SurfaceUsable(dest)) return;
   std::int64_t i0 = 0;

@@ -300,7 +300,23 @@ void DrawStretched(const ImageItem& item, Surface& dest, Rect rect, int pattern,
 
 }  // namespace
 
+namespace {
+
+void LogStretch(Surface& dest, DrawCall::Kind kind, const ImageItem* item, Rect rect, int pattern,
+                int alpha) {
+  DrawCall call;
+  call.kind = kind;
+  call.item = item;
+  call.pattern = pattern;
+  call.rect = rect;
+  call.alpha = alpha;
+  dest.drawLog->push_back(call);
+}
+
+}  // namespace
+
 void ImageItem::DrawImageAdd(Surface& dest, Rect rect, int pattern, int alpha) const {
+  if (dest.drawLog != nullptr) [[unlikely]] LogStretch(dest, DrawCall::kAdd, this, rect, pattern, alpha);
   if (alpha <= 0) return;
   if (alpha >= 255) {
     DrawStretched(*this, dest, rect, pattern, AddFull{});
@@ -310,6 +326,7 @@ void ImageItem::DrawImageAdd(Surface& dest, Rect rect, int pattern, int alpha) c
 }
 
 void ImageItem::DrawImageAlpha(Surface& dest, Rect rect, int pattern, int alpha) const {
+  if (dest.drawLog != nullptr) [[unlikely]] LogStretch(dest, DrawCall::kAlpha, this, rect, pattern, alpha);
   if (alpha <= 0) return;
   if (alpha >= 255) {
     DrawStretched(*this, dest, rect, pattern, Opaque{});

@@ -6,11 +6,16 @@
 
 namespace tamsor::media {
 
+struct DrawCall;  // image.h
+
 // Pixels are 0x00RRGGBB; the top byte is always zero on the back surface.
 struct Surface {
   int width = 0;
   int height = 0;
   std::vector<std::uint32_t> pixels;
+  // When set, every drawing operation on this surface also appends the call it was given, so
+  // a real frame's draws can be replayed elsewhere (the benchmarks' other libraries).
+  std::vector<DrawCall>* drawLog = nullptr;
 
   // Remakes the surface at the given size (each side at least 1), all black.
   void Reset(int w, int h);

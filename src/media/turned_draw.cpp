@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "media/image.h"
@@ -260,6 +261,20 @@ void DrawTurnMap(const TurnMap& map, Surface& dest, std::int64_t x, std::int64_t
 // Negative widths or heights draw nothing: the scaled pattern (0..width, 0..height) is empty.
 void ImageItem::DrawImageRotated(Surface& dest, int x, int y, int width_, int height_,
                                  int pattern, double centerX, double centerY, int angle) const {
+  if (dest.drawLog != nullptr) [[unlikely]] {
+    DrawCall call;
+    call.kind = DrawCall::kRotated;
+    call.item = this;
+    call.pattern = pattern;
+    call.x = x;
+    call.y = y;
+    call.width = width_;
+    call.height = height_;
+    call.centerX = centerX;
+    call.centerY = centerY;
+    call.angle = angle;
+    dest.drawLog->push_back(call);
+  }
   if (width_ <= 0 || height_ <= 0) return;
   PatternArea area;
   if (!FindPattern(*this, pattern, area) || !SurfaceUsable(dest)) return;
@@ -287,7 +302,10 @@ void ImageItem::DrawImageRotated(Surface& dest, int x, int y, int width_, int he
     const std::int64_t left = x - turn.cx;
     const std::int64_t top = y - turn.cy;
     if (left >= INT_MIN && left <= INT_MAX && top >= INT_MIN && top <= INT_MAX) {
+      // One call, logged once: the copy it becomes is not logged again.
+      std::vector<DrawCall>* const log = std::exchange(dest.drawLog, nullptr);
       DrawImage(dest, static_cast<int>(left), static_cast<int>(top), pattern);
+      dest.drawLog = log;
       return;
     }
   }

@@ -1,14 +1,18 @@
-// review.cpp: contact sheets and composed screens, drawn with simple blits that follow the
-// game's drawing rules (colour key, clipping, unfiltered stretching and turning).
+// review.cpp: contact sheets of every item and pattern, and whole screens drawn by the game
+// itself: the real form on the headless platform, loading the lists just written and playing
+// its frames, so a review screen shows exactly what the game draws.
 #include "review.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
-#include "dmath.h"
-#include "jigsaw.h"
+#include "media/data_files.h"
+#include "media/headless/headless.h"
 #include "media/png_file.h"
+#include "shell/form.h"
+#include "shell/image_lists.h"
+#include "shell/screen_places.h"
 #include "text.h"
 
 namespace tamsor::art {
@@ -16,72 +20,6 @@ namespace tamsor::art {
 namespace {
 
 using media::ImageItem;
-
-int Cols(const ImageItem& it) { return std::max(1, it.width / std::max(1, it.PatternWidth())); }
-int Rows(const ImageItem& it) { return std::max(1, it.height / std::max(1, it.PatternHeight())); }
-int Patterns(const ImageItem& it) { return Cols(it) * Rows(it); }
-
-std::uint32_t Src(const ImageItem& it, int p, int u, int v) {
-  int pw = it.PatternWidth(), ph = it.PatternHeight();
-  int x = (p % Cols(it)) * pw + u, y = (p / Cols(it)) * ph + v;
-  return it.pixels[static_cast<std::size_t>(y) * it.width + x];
-}
-
-bool Keyed(const ImageItem& it, std::uint32_t px) { return it.transparent && px == it.transparentColor; }
-
-void Draw(Canvas& s, const ImageItem& it, int x, int y, int p = 0) {
-  if (p < 0 || p >= Patterns(it)) return;
-  for (int v = 0; v < it.PatternHeight(); ++v)
-    for (int u = 0; u < it.PatternWidth(); ++u) {
-      std::uint32_t px = Src(it, p, u, v);
-      if (!Keyed(it, px)) s.Set(x + u, y + v, px);
-    }
-}
-
-void DrawStretched(Canvas& s, const ImageItem& it, int l, int t, int r, int b, int p, int alpha, bool add) {
-  if (alpha <= 0 || l >= r || t >= b) return;
-  for (int j = 0; j < b - t; ++j)
-    for (int i = 0; i < r - l; ++i) {
-      std::uint32_t px = Src(it, p, i * it.PatternWidth() / (r - l), j * it.PatternHeight() / (b - t));
-      if (Keyed(it, px)) continue;
-      int x = l + i, y = t + j;
-      if (x < 0 || y < 0 || x >= s.Width() || y >= s.Height()) continue;
-      std::uint32_t d = s.Get(x, y), out = 0;
-      for (int sh = 0; sh <= 16; sh += 8) {
-        int sc = (px >> sh) & 255, dc = (d >> sh) & 255, v;
-        if (add)
-          v = std::min(255, dc + (alpha >= 255 ? sc : sc * alpha / 256));
-        else
-          v = alpha >= 255 ? sc : dc + static_cast<int>(std::floor((sc - dc) * alpha / 256.0));
-        out |= static_cast<std::uint32_t>(v) << sh;
-      }
-      s.Set(x, y, out);
-    }
-}
-
-// Turned about the pattern's centre, placed with that centre on (x, y); angle in 256ths.
-void DrawTurned(Canvas& s, const ImageItem& it, int x, int y, int p, int angle) {
-  double th = ((angle % 256 + 256) % 256) * 2.0 * kPi / 256.0;
-  double co = Cos(th), si = Sin(th);
-  int w = it.PatternWidth(), h = it.PatternHeight(), cx = w / 2, cy = h / 2;
-  for (int ty = y - w; ty <= y + w; ++ty)
-    for (int tx = x - w; tx <= x + w; ++tx) {
-      double dx = tx - x, dy = ty - y;
-      int u = static_cast<int>(std::floor(dx * co + dy * si + cx + 0.5));
-      int v = static_cast<int>(std::floor(-dx * si + dy * co + cy + 0.5));
-      if (u < 0 || v < 0 || u >= w || v >= h) continue;
-      std::uint32_t px = Src(it, p, u, v);
-      if (!Keyed(it, px)) s.Set(tx, ty, px);
-    }
-}
-
-void Sparks(Canvas& s, const ImageItem& spark, Rng& rng, int l, int t, int r, int b, int n, int alphaStep) {
-  for (int i = 0; i < n; ++i) {
-    int x = l + rng.Int(r - l), y = t + rng.Int(b - t);
-    int age = 1 + rng.Int(12);
-    DrawStretched(s, spark, x - age / 2, y - age, x - age / 2 + 30, y - age + 30, 0, 255 - age * alphaStep, true);
-  }
-}
 
 // ---- contact sheets ----
 
@@ -93,7 +31,7 @@ void Sheet(const std::string& path, const ItemList& items, const Fonts& fonts, i
   int x = 10, y = 10, rowH = 0, width = 0;
   for (int i = 0; i < static_cast<int>(items.size()); ++i) {
     const ImageItem& it = items[i];
-    int n = Patterns(it);
+    int n = it.PatternCount();
     for (int p = 0; p < n; ++p) {
       int w = it.PatternWidth() + 10, h = it.PatternHeight() + 24;
       if (x + w > maxW && x > 10) {
@@ -117,12 +55,13 @@ void Sheet(const std::string& path, const ItemList& items, const Fonts& fonts, i
     // Keyed pixels show as a checkerboard.
     for (int v = 0; v < it.PatternHeight(); ++v)
       for (int u = 0; u < it.PatternWidth(); ++u) {
-        std::uint32_t px = Src(it, cell.pattern, u, v);
-        if (Keyed(it, px)) px = ((u / 6 + v / 6) % 2) ? 0x9a9aa4 : 0x74747e;
+        std::uint32_t px = it.pixels[static_cast<std::size_t>(it.PatternTop(cell.pattern) + v) * it.width +
+                                     it.PatternLeft(cell.pattern) + u];
+        if (it.transparent && px == it.transparentColor) px = ((u / 6 + v / 6) % 2) ? 0x9a9aa4 : 0x74747e;
         c.Set(cell.x + u, cell.y + v, px);
       }
     std::string text = std::to_string(cell.item);
-    if (Patterns(it) > 1) {
+    if (it.PatternCount() > 1) {
       text += '.';
       text += std::to_string(cell.pattern);
     }
@@ -133,76 +72,119 @@ void Sheet(const std::string& path, const ItemList& items, const Fonts& fonts, i
 
 // ---- screens ----
 
-Canvas Menu(const ArtSet& a, int hoverButton) {
-  Canvas s(800, 600);
-  Draw(s, a.layout[0], 0, 0);
-  Draw(s, a.layout[16], 40, 60);
-  Draw(s, a.layout[15], 604, 0);
-  Draw(s, a.puzzle0[3], 58, 76);
-  Draw(s, a.puzzle1[3], 352, 289);
-  Draw(s, a.layout[17], 70, 521);
-  const int bx[3] = {89, 255, 419};
-  if (hoverButton >= 0) Draw(s, a.layout[20 + hoverButton], bx[hoverButton], 536);
-  Draw(s, a.layout[18], 33, 50);
-  Draw(s, a.puzzle0[4], 360, 86);
-  Draw(s, a.puzzle1[4], 200, 395);
-  return s;
-}
-
-Canvas Game(const ArtSet& a, const ItemList& puzzle, bool finished) {
-  Canvas s(800, 600);
-  Rng rng(12);
-  Draw(s, a.layout[0], 0, 0);
-  Draw(s, a.layout[10], 0, 0);
-  if (finished)
-    Draw(s, a.layout[28], 74, 511);
-  else
-    Draw(s, a.layout[14], 0, 520);
-  if (!finished) {
-    Draw(s, a.layout[27], 248, 15, 2);  // the pointer rests on the hint button
-    Draw(s, a.layout[11], 102, 10);
-    Draw(s, a.layout[12], 84, 20);      // aid armed
-    Draw(s, a.layout[13], 142, 20);     // music off
+// The lists as written into one folder.
+class Folder : public media::DataFiles {
+ public:
+  explicit Folder(std::string dir) : dir_(std::move(dir)) {}
+  std::string Path(const std::string& name) const override {
+    return (std::filesystem::path(dir_) / name).string();
   }
-  Draw(s, puzzle[1], 31, 47);
-  Draw(s, a.layout[finished ? 7 : 8], 641, finished ? 35 : 120);
-  if (!finished) {
-    const int angles[7] = {-4, 2, 5, -1, 3, -5, 0};
-    for (int k = 0; k < 7; ++k) {
-      int slot = k, piece = (k * 37 + 11) % 108;
-      DrawTurned(s, puzzle[0], slot % 2 ? 740 : 700, 80 + 75 * slot - 30, piece, angles[k]);
+
+ private:
+  std::string dir_;
+};
+
+// The game started on the headless platform from the lists in `dir`, played by hand.
+class Stage {
+ public:
+  explicit Stage(const std::string& dir)
+      : data_(dir), form_(Platform{display_, sound_, input_, clock_, &data_}) {
+    form_.FormCreate();
+    display_.Start();
+    Away();
+  }
+
+  GameState& S() { return form_.State(); }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) form_.Timer1Timer();
+  }
+  void Move(Point p) { input_.MoveTo(p.x, p.y); }
+  void Away() { input_.MoveTo(-50, -50); }
+  void Press() { input_.Press(); }
+  void Release() { input_.Release(); }
+  void Click(Point p) {
+    Move(p);
+    Press();
+    Frames(1);
+    Release();
+    Frames(1);
+  }
+  // A screen run straight, with no shutter over it.
+  void Show(Screen screen) {
+    S().screen = screen;
+    S().transitionFrame = -1;
+  }
+  // A new game with the picture chosen, as the shutter's midpoint starts it.
+  void NewGame(int choice) {
+    S().puzzleChoice = choice;
+    S().transitionFrame = -1;
+    clock_.Set(2004);
+    form_.initGame();
+    Frames(1);
+  }
+  // The piece in the tray's top slot, picked up and dropped on its place.
+  void PlaceTopPiece() {
+    const int i = TopPiece();
+    if (i < 0) return;
+    const TPiece& p = S().pieces[i];
+    Move({p.x, p.y - S().trayOffset});
+    Press();
+    Frames(1);
+    Move(PlaceOf(i));
+    Frames(1);
+    Release();
+    Frames(1);
+    Away();
+    Frames(16);  // the tray glides up
+  }
+  // The top piece picked up and carried to `to` with the button held.
+  void HoldTopPieceAt(Point to, int frames) {
+    const int i = TopPiece();
+    if (i < 0) return;
+    const TPiece& p = S().pieces[i];
+    Move({p.x, p.y - S().trayOffset});
+    Press();
+    Frames(1);
+    Move(to);
+    Frames(frames);
+  }
+  int TopPiece() {
+    for (int i = 0; i < kPieceTableSize; ++i) {
+      const TPiece& p = S().pieces[i];
+      if (p.state == kInTray && p.targetY == place::kFirstSlotY) return i;
     }
+    return -1;
   }
-  Draw(s, a.layout[1 + (finished ? 0 : 1)], 656, 0);
-  Draw(s, a.layout[4], 656, 504);
-  for (int i = 0; i < 108; ++i) {
-    int col = i % 12, row = i / 12;
-    bool placed = finished || row < 3 || (row < 6 && col < 5) || (row >= 6 && (i * 7) % 5 == 0);
-    if (placed) Draw(s, puzzle[0], 10 + 50 * col, 25 + 50 * row, i);
+  Point PlaceOf(int i) {
+    const int half = place::kPieceSize / 2;
+    return {S().pieces[i].boardX + half, S().pieces[i].boardY + half};
   }
-  if (!finished) {
-    Draw(s, puzzle[0], 450 - 45, 330 - 45, 77);  // held
-    Sparks(s, a.particles[0], rng, 430, 310, 450, 330, 10, 20);
+  void Save(const std::filesystem::path& file) {
+    const media::Surface& back = display_.BackSurface();
+    media::WritePngFile(file.string(), back.width, back.height, back.pixels);
   }
-  Sparks(s, a.particles[2], rng, 70, 535, 470, 560, 13, 20);
-  return s;
+
+ private:
+  headless::HeadlessDisplay display_;
+  headless::RecordingSoundBank sound_;
+  headless::ScriptedInput input_;
+  headless::FixedClock clock_;
+  Folder data_;
+  TForm1 form_;
+};
+
+Point Middle(const HitArea& a) { return {(a.left + a.right) / 2, (a.top + a.bottom) / 2}; }
+Point ToolButton(place::ToolbarButton b) {
+  const place::ToolButton& t = place::ToolAt(b);
+  return {(t.left + t.right) / 2, (place::kToolbarTop + place::kToolbarBottom) / 2};
 }
 
-Canvas About(const ArtSet& a, bool hover) {
-  Canvas s(800, 600);
-  Draw(s, a.layout[0], 0, 0);
-  Draw(s, a.layout[15], 604, 0);
-  Draw(s, a.layout[24], 45, 48);
-  Draw(s, a.layout[25], 24, 520);
-  if (hover) Draw(s, a.layout[26], 24, 520);
-  return s;
-}
-
-Canvas Intro(const ArtSet& a, int pattern, int alpha) {
-  Canvas s(800, 600);
-  Draw(s, a.layout[30], 250, 200);
-  DrawStretched(s, a.layout[29], 250, 200, 550, 252, pattern, alpha, false);
-  return s;
+void Intro(const std::string& dir, Screen phase, int alpha, const std::filesystem::path& file) {
+  Stage stage(dir);
+  stage.Show(phase);
+  stage.S().introAlpha = alpha - 6;  // the frame steps it before drawing
+  stage.Frames(1);
+  stage.Save(file);
 }
 
 }  // namespace
@@ -215,21 +197,58 @@ void WriteReview(const std::string& dir, const ArtSet& art) {
   Sheet((d / "puzzle0-sheet.png").string(), art.puzzle0, *fonts, 1200);
   Sheet((d / "puzzle1-sheet.png").string(), art.puzzle1, *fonts, 1200);
   Sheet((d / "particles-sheet.png").string(), art.particles, *fonts, 400);
-  auto save = [&](const char* name, const Canvas& c) { media::WritePngFile((d / name).string(), c.Width(), c.Height(), c.Pixels()); };
-  save("screen-intro.png", Intro(art, 0, 200));
-  save("screen-intro2.png", Intro(art, 1, 255));
-  save("screen-menu.png", Menu(art, 2));
-  save("screen-about.png", About(art, true));
-  save("screen-game.png", Game(art, art.puzzle0, false));
-  save("screen-game-city.png", Game(art, art.puzzle1, false));
-  save("screen-finished.png", Game(art, art.puzzle1, true));
-  Canvas shutter = Menu(art, -1);
-  for (int r = 0; r <= 3; ++r)
-    for (int x = 0; x <= 800; x += 50) {
-      Draw(shutter, art.layout[23], x, 50 * r);
-      Draw(shutter, art.layout[23], x, 550 - 50 * r);
-    }
-  save("screen-shutter.png", shutter);
+
+  // The screens, from the lists written into `dir`.
+  Intro(dir, kScreenIntroFadeIn1, 200, d / "screen-intro.png");
+  Intro(dir, kScreenIntroFadeIn2, 255, d / "screen-intro2.png");
+  {
+    Stage stage(dir);
+    stage.Show(kScreenMenu);
+    stage.Move(Middle(place::kPlayButton.area));  // lit under the pointer
+    stage.Frames(1);
+    stage.Save(d / "screen-menu.png");
+    // The shutter closing over the menu, four rows down.
+    stage.Away();
+    stage.S().transitionFrame = 3;
+    stage.S().transitionAction = kActionMenu;
+    stage.Frames(1);
+    stage.Save(d / "screen-shutter.png");
+  }
+  {
+    Stage stage(dir);
+    stage.Show(kScreenAbout);
+    stage.Move(Middle(place::kBackButtonArea));
+    stage.Frames(1);
+    stage.Save(d / "screen-about.png");
+  }
+  {
+    // A game under way: the top rows placed, the placing aid armed, the music off, the
+    // pointer resting on the hint button and the sparks rising.
+    Stage stage(dir);
+    stage.NewGame(0);
+    for (int n = 0; n < 40; ++n) stage.PlaceTopPiece();
+    stage.Frames(6);
+    stage.Click(ToolButton(place::kAidButton));
+    stage.Frames(6);
+    stage.Click(ToolButton(place::kMusicButton));
+    stage.Move(ToolButton(place::kHintButton));
+    stage.Frames(12);
+    stage.Save(d / "screen-game.png");
+  }
+  {
+    // The other picture with a piece carried over the board, trailing sparks.
+    Stage stage(dir);
+    stage.NewGame(1);
+    for (int n = 0; n < 30; ++n) stage.PlaceTopPiece();
+    stage.HoldTopPieceAt({330, 300}, 12);
+    stage.Save(d / "screen-game-city.png");
+    // Every piece placed: the caption replaces the lower strip.
+    stage.Release();
+    stage.Frames(20);
+    while (stage.TopPiece() >= 0) stage.PlaceTopPiece();
+    stage.Frames(30);
+    stage.Save(d / "screen-finished.png");
+  }
 }
 
 }  // namespace tamsor::art
