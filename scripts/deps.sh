@@ -5,7 +5,7 @@ packages=(
   build-essential cmake pkg-config clang libclang-rt-14-dev
   libsdl2-dev libsdl2-mixer-dev libx11-dev libpng-dev libjpeg-dev libfreetype-dev fonts-dejavu-core
   libgtest-dev libbenchmark-dev libpixman-1-dev libsdl2-gfx-dev valgrind
-  xvfb xfonts-base xdotool x11-utils imagemagick sox python3
+  xvfb xfonts-base xdotool x11-utils openbox imagemagick sox python3
   desktop-file-utils appstream
   emscripten chromium libstb-dev
 )

@@ -226,6 +226,65 @@ TEST_P(SdlPresentTest, RestoreMakesTheSurfaceBlackAndPreparesTheListsAgain) {
   }
 }
 
+// F11 and Alt+Enter (not held-key repeats, not a bare Enter) switch full screen: the window
+// takes the desktop's size, the 800 x 600 picture keeps its content and is scaled over it, and
+// the way back gives the 800 x 600 window again.
+TEST_P(SdlPresentTest, FullScreenScalesThePictureAndTheWayBackRestoresTheWindow) {
+  StartDisplay();
+  auto key = [&](SDL_Keycode sym, Uint16 mod, Uint8 repeat) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
+    e.key.repeat = repeat;
+    EXPECT_TRUE(loop.HandleEvent(e));
+    Pump();
+  };
+  struct Case {
+    SDL_Keycode sym;
+    Uint16 mod;
+    Uint8 repeat;
+    bool full;  // afterwards
+  };
+  SDL_DisplayMode desktop{};
+  ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
+  for (Case c : {Case{SDLK_F11, 0, 0, true}, Case{SDLK_F11, 0, 1, true},
+                 Case{SDLK_RETURN, 0, 0, true}, Case{SDLK_RETURN, KMOD_LALT, 0, false},
+                 Case{SDLK_KP_ENTER, KMOD_RALT, 0, true}, Case{SDLK_F11, KMOD_SHIFT, 0, false}}) {
+    // A flat colour: any filter shows it unchanged wherever the picture is.
+    std::fill(display.BackSurface().pixels.begin(), display.BackSurface().pixels.end(), 0x3366CCu);
+    key(c.sym, c.mod, c.repeat);
+    ASSERT_EQ(display.FullScreen(), c.full) << c.sym << " " << c.mod;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    const media::Surface& s = display.BackSurface();
+    EXPECT_EQ(s.width, 800);
+    EXPECT_EQ(s.height, 600);
+    // Into full screen and out of it the picture stays (the surface keeps its size).
+    EXPECT_EQ(s.At(799, 599), 0x3366CCu);
+    display.PresentFrame();
+    const Viewport v = display.PictureViewport();
+    if (c.full) {
+      EXPECT_EQ(w, desktop.w);
+      EXPECT_EQ(h, desktop.h);
+      EXPECT_EQ(v, FitPicture(w, h, 800, 600));
+      int x = v.x + v.w - 1, y = v.y + v.h - 1;
+      EXPECT_EQ(Shown(x, y), 0x3366CCu);
+      display.WindowToGame(x, y);
+      EXPECT_EQ(x, 799);
+      EXPECT_EQ(y, 599);
+    } else {
+      EXPECT_EQ(w, 800);
+      EXPECT_EQ(h, 600);
+      EXPECT_EQ(v, (Viewport{0, 0, 800, 600}));
+      int x = 640, y = 700;
+      display.WindowToGame(x, y);
+      EXPECT_EQ(x, 640);
+      EXPECT_EQ(y, 700);
+    }
+  }
+}
+
 TEST_F(SdlPlatformTest, GameButtonsAreGatheredInOrderForTheNextFrame) {
   struct Case {
     std::vector<std::pair<Uint32, Uint8>> events;

@@ -26,6 +26,13 @@ bool IsGameButton(Uint8 button) {
   return button == SDL_BUTTON_LEFT || button == SDL_BUTTON_RIGHT || button == SDL_BUTTON_MIDDLE;
 }
 
+bool IsFullScreenKey(const SDL_KeyboardEvent& key) {
+  if (key.repeat != 0) return false;
+  const SDL_Keycode sym = key.keysym.sym;
+  const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+  return sym == SDLK_F11 || (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER));
+}
+
 // While no frame runs the loop only waits for the window's events (a repaint, the close).
 constexpr int kIdleWaitMs = 100;
 
@@ -44,7 +51,10 @@ GameLoop::GameLoop(TForm1& form, SDL_Window* window, SdlDisplay& display, SdlInp
       display_(display),
       input_(input),
       sound_(sound),
-      errors_(errors) {}
+      errors_(errors) {
+  // In full screen the cursor is read through the picture's place on the screen.
+  input_.MapCursorWith(&display_);
+}
 
 void GameLoop::ShowWindow() {
   if (window_ != nullptr) SDL_ShowWindow(window_);
@@ -74,6 +84,8 @@ bool GameLoop::HandleEvent(const SDL_Event& event) {
     case SDL_KEYDOWN:
       // F12: a picture of the game for the player, outside the game's own input.
       if (event.key.keysym.sym == SDLK_F12 && event.key.repeat == 0) SaveScreenshot();
+      // Window keys, not the game's: F11 or Alt+Enter switch full screen.
+      if (IsFullScreenKey(event.key)) display_.ToggleFullScreen();
       break;
     case SDL_WINDOWEVENT:
       if (window_ == nullptr || event.window.windowID != SDL_GetWindowID(window_)) break;

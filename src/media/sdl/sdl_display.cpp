@@ -129,7 +129,10 @@ SdlDisplay::SdlDisplay(SDL_Window* window) : window_(window), pacer_(1000000000u
   surface_.Reset(kClientWidth, kClientHeight);
 }
 
-SdlDisplay::~SdlDisplay() { DropRenderer(); }
+SdlDisplay::~SdlDisplay() {
+  DropRenderer();
+  if (backWrap_ != nullptr) SDL_FreeSurface(backWrap_);
+}
 
 std::string SdlDisplay::Start() {
   if (startedOnce_) return "";
@@ -221,6 +224,8 @@ bool SdlDisplay::MakeTexture() {
   texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                width, height);
   if (texture_ == nullptr) return false;
+  // Only full screen scales it.
+  SDL_SetTextureScaleMode(texture_, kFullScreenSmooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   // The surface's top byte is always 0: copy, never blend.
   SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
   textureWidth_ = width;
@@ -231,6 +236,8 @@ bool SdlDisplay::MakeTexture() {
 void SdlDisplay::ResetSurface(int width, int height) {
   // A fresh vector, not the old one refilled: a surface made small again gives its memory
   // back instead of keeping a huge window's worth.
+  if (backWrap_ != nullptr) SDL_FreeSurface(backWrap_);
+  backWrap_ = nullptr;
   std::vector<std::uint32_t>().swap(surface_.pixels);
   surface_.Reset(SurfaceSide(width), SurfaceSide(height));
   paintAll_ = true;
@@ -251,15 +258,55 @@ void SdlDisplay::Show() {
   }
 }
 
+Viewport SdlDisplay::PictureViewport() const {
+  if (fullScreen_) return FitPicture(clientWidth_, clientHeight_, surface_.width, surface_.height);
+  return Viewport{0, 0, surface_.width, surface_.height};
+}
+
+void SdlDisplay::WindowToGame(int& x, int& y) const {
+  if (!fullScreen_) return;
+  const int wx = x;
+  const int wy = y;
+  WindowToPicture(PictureViewport(), surface_.width, surface_.height, wx, wy, x, y);
+}
+
+void SdlDisplay::ToggleFullScreen() {
+  if (window_ == nullptr) return;
+  const bool full = !fullScreen_;
+  if (full) {
+    windowedWidth_ = clientWidth_;
+    windowedHeight_ = clientHeight_;
+  }
+  // The desktop's own resolution: the display mode is never changed.
+  if (SDL_SetWindowFullscreen(window_, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
+  fullScreen_ = full;
+  paintAll_ = true;
+  if (full) {
+    // The surface is 800 x 600 from now on; the desktop's size may come later, as a size
+    // change.
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    clientWidth_ = -1;
+    Resize(w, h);
+  } else if (windowedWidth_ > 0 && windowedHeight_ > 0) {
+    // The window as it was; its size change brings the surface back to the client's size.
+    SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+  }
+}
+
 void SdlDisplay::ShowWithRenderer() {
   const SDL_Rect part{0, 0, textureWidth_, textureHeight_};
   SDL_UpdateTexture(texture_, &part, surface_.pixels.data(),
                     surface_.width * static_cast<int>(sizeof(std::uint32_t)));
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  // Unscaled, at the client area's origin: the surface has the client's size, and a window
-  // larger than the largest texture stays black beyond it.
-  SDL_RenderCopy(renderer_, texture_, nullptr, &part);
+  // In a window unscaled, at the client area's origin: the surface has the client's size,
+  // and a window larger than the largest texture stays black beyond it. In full screen
+  // scaled into the viewport.
+  const Viewport v = PictureViewport();
+  const SDL_Rect to = fullScreen_ ? SDL_Rect{v.x, v.y, v.w, v.h} : part;
+  SDL_RenderCopy(renderer_, texture_, nullptr, &to);
   SDL_RenderPresent(renderer_);
 }
 
@@ -287,14 +334,18 @@ void SdlDisplay::ShowOnWindowSurface() {
   shownSurface_ = screen;
   shownPart_ = part;
   if (part.Empty()) return;
-  const PixelRect picture = Intersect(part, PixelRect{0, 0, surface_.width, surface_.height});
+  const Viewport v = PictureViewport();
+  const PixelRect picture = Intersect(part, PixelRect{v.x, v.y, v.x + v.w, v.y + v.h});
   if (SDL_MUSTLOCK(screen) && SDL_LockSurface(screen) != 0) return;
   if (paintAll_) {
     // Black beyond the picture; the picture goes over it below.
     const SDL_Rect all = ToSdl(part);
     SDL_FillRect(screen, &all, SDL_MapRGB(screen->format, 0, 0, 0));
   }
-  if (!picture.Empty()) {
+  if (fullScreen_) {
+    if (SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
+    StretchOnto(screen, v);
+  } else if (!picture.Empty()) {
     const int pitch = surface_.width * static_cast<int>(sizeof(std::uint32_t));
     const std::uint32_t* from = surface_.Row(picture.top) + picture.left;
     auto* to = static_cast<std::uint8_t*>(screen->pixels) +
@@ -303,10 +354,29 @@ void SdlDisplay::ShowOnWindowSurface() {
     SDL_ConvertPixels(picture.Width(), picture.Height(), SDL_PIXELFORMAT_RGB888, from, pitch,
                       screen->format->format, to, screen->pitch);
   }
-  if (SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
+  if (!fullScreen_ && SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
   const SDL_Rect update = ToSdl(paintAll_ ? part : picture);
   if (update.w > 0 && update.h > 0) SDL_UpdateWindowSurfaceRects(window_, &update, 1);
   paintAll_ = false;
+}
+
+void SdlDisplay::StretchOnto(SDL_Surface* screen, const Viewport& viewport) {
+  if (backWrap_ == nullptr) {
+    // Made once per surface, not per frame.
+    backWrap_ = SDL_CreateRGBSurfaceWithFormatFrom(
+        surface_.pixels.data(), surface_.width, surface_.height, 32,
+        surface_.width * static_cast<int>(sizeof(std::uint32_t)), SDL_PIXELFORMAT_RGB888);
+    if (backWrap_ == nullptr) return;
+    SDL_SetSurfaceBlendMode(backWrap_, SDL_BLENDMODE_NONE);
+  }
+  SDL_Rect to{viewport.x, viewport.y, viewport.w, viewport.h};
+  if (screen->format->format == SDL_PIXELFORMAT_RGB888 && kFullScreenSmooth) {
+    SDL_SoftStretchLinear(backWrap_, nullptr, screen, &to);
+  } else if (screen->format->format == SDL_PIXELFORMAT_RGB888) {
+    SDL_SoftStretch(backWrap_, nullptr, screen, &to);
+  } else {
+    SDL_BlitScaled(backWrap_, nullptr, screen, &to);
+  }
 }
 
 void SdlDisplay::PresentFrame() {
@@ -333,20 +403,32 @@ void SdlDisplay::WaitForDeadline() {
 }
 
 void SdlDisplay::Resize(int width, int height) {
-  if (!running_ || (width == clientWidth_ && height == clientHeight_)) return;
-  const bool hadRenderer = UseRenderer();
+  if (!running_) return;
+  // The window manager may take the window in or out of full screen by itself.
+  fullScreen_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  if (width == clientWidth_ && height == clientHeight_) return;
+  const bool hadRenderer = UseRenderer() && renderer_ != nullptr;
   clientWidth_ = width;
   clientHeight_ = height;
-  ResetSurface(width, height);
+  paintAll_ = true;
   // Made again on need, for the window as it is then.
   x11Image_.reset();
+  // In a window the surface has the client's size; full screen shows the game's own
+  // 800 x 600. A surface whose size does not change keeps its picture (into full screen
+  // and out of it, the picture stays on).
+  const int surfaceW = fullScreen_ ? kClientWidth : SurfaceSide(width);
+  const int surfaceH = fullScreen_ ? kClientHeight : SurfaceSide(height);
+  const bool newSurface = surfaceW != surface_.width || surfaceH != surface_.height;
+  if (newSurface) ResetSurface(surfaceW, surfaceH);
   if (hadRenderer && !UseRenderer()) {
     // Too large for a GL drawable: the window surface until the window is small again.
     DropRenderer();
     return;
   }
   // A renderer or texture that cannot be made now is tried again at the next present.
-  if (UseRenderer() && (renderer_ != nullptr || MakeRenderer())) MakeTexture();
+  if (UseRenderer() && (renderer_ != nullptr || MakeRenderer()) && (newSurface || !hadRenderer)) {
+    MakeTexture();
+  }
 }
 
 void SdlDisplay::Repaint() {

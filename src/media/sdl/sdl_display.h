@@ -31,6 +31,8 @@ inline constexpr int kMaxSurfaceSide = 4096;
 // rasterizer, whatever is drawn into it. A window larger than this many pixels is presented
 // through the window surface instead, which paints only the part that can be seen.
 inline constexpr std::int64_t kMaxRendererArea = std::int64_t{4096} * 4096;
+// How the picture is scaled in full screen (see docs/platform.md for why).
+inline constexpr bool kFullScreenSmooth = true;
 
 // Makes the game's window, hidden: "Tamsor Game 2004", client area 800 x 600, centred on
 // the screen, resizable. Returns null when SDL cannot make it (SDL_GetError says why).
@@ -73,7 +75,20 @@ class SdlDisplay : public media::Display {
   bool Running() const override { return running_; }
 
   // The client area changed size: a new black back surface of that size, and its texture.
+  // In full screen the surface stays 800 x 600 (kept as it is when it already was).
   void Resize(int width, int height);
+  // F11 or Alt+Enter: full screen at the desktop's resolution (the display mode is never
+  // changed), or back to the window as it was. In full screen the 800 x 600 picture is
+  // scaled to the largest size that fits with its aspect kept, centred, black around it.
+  void ToggleFullScreen();
+  bool FullScreen() const { return fullScreen_; }
+  // Where the picture is in the window: unscaled at the origin in a window, FitPicture in
+  // full screen.
+  Viewport PictureViewport() const;
+  // A cursor position in window coordinates turned into the game's own: unchanged in a
+  // window; in full screen scaled back from the viewport (outside the picture it falls
+  // outside 0..799 / 0..599).
+  void WindowToGame(int& x, int& y) const;
   // The window was uncovered: shows the back surface again at once, without pacing.
   void Repaint();
   // SDL lost the renderer's textures (`deviceLost` false) or the whole renderer (true):
@@ -96,6 +111,7 @@ class SdlDisplay : public media::Display {
   void Show();
   void ShowWithRenderer();
   void ShowOnWindowSurface();
+  void StretchOnto(SDL_Surface* screen, const Viewport& viewport);
   void WaitForDeadline();
 
   SDL_Window* window_;
@@ -115,6 +131,12 @@ class SdlDisplay : public media::Display {
   const SDL_Surface* shownSurface_ = nullptr;
   PixelRect shownPart_;
   bool paintAll_ = true;
+  bool fullScreen_ = false;
+  // The client size before full screen, given back when it ends.
+  int windowedWidth_ = 0;
+  int windowedHeight_ = 0;
+  // The back surface as an SDL surface, for scaling it onto the window surface.
+  SDL_Surface* backWrap_ = nullptr;
   // For a window too large for SDL's window surface (X11 only); made on first need.
   std::unique_ptr<X11Image> x11Image_;
   bool startedOnce_ = false;

@@ -5,6 +5,8 @@
 
 #include <initializer_list>
 
+#include "media/sdl/sdl_display.h"
+
 namespace tamsor::sdl {
 
 namespace {
@@ -32,6 +34,7 @@ media::FrameInput SdlInput::TakeFrameInput() {
   media::FrameInput in = pending_;
   pending_.ClearEdges();
   in.cursorKnown = ReadCursor(in.cursorX, in.cursorY);
+  if (in.cursorKnown && display_ != nullptr) display_->WindowToGame(in.cursorX, in.cursorY);
   // Levels as of the last event pump: a key pressed and released between two frames is
   // not seen, and the keys count only while the game's window has the keyboard.
   int count = 0;

@@ -10,6 +10,8 @@ struct SDL_Window;
 
 namespace tamsor::sdl {
 
+class SdlDisplay;
+
 struct ScrollLevels {
   bool up = false;
   bool down = false;
@@ -31,6 +33,9 @@ class SdlInput : public media::Input {
 
   media::FrameInput TakeFrameInput() override;
 
+  // The display whose picture place turns window coordinates into the game's (full screen).
+  void MapCursorWith(const SdlDisplay* display) { display_ = display; }
+
   // A game button (left, right or middle) went down or came up.
   void ButtonDown() { pending_.AddPress(); }
   void ButtonUp() { pending_.AddRelease(); }
@@ -40,6 +45,7 @@ class SdlInput : public media::Input {
  private:
 
   SDL_Window* window_;
+  const SdlDisplay* display_ = nullptr;
   media::FrameInput pending_;
 };
 

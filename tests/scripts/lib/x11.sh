@@ -38,13 +38,13 @@ x11_require_tools() {
 
 # --- The display --------------------------------------------------------------------------
 
-# x11_start_display WORKDIR: an Xvfb of our own on a free display number (Xvfb picks it and
-# tells it on fd 3), 1024x768, white root so the game's black is told from the desktop.
-# Sets DISPLAY and X11_XVFB_PID.
+# x11_start_display WORKDIR [WxH]: an Xvfb of our own on a free display number (Xvfb picks it
+# and tells it on fd 3), 1024x768 unless told, white root so the game's black is told from the
+# desktop. Sets DISPLAY and X11_XVFB_PID.
 X11_XVFB_PID=""
 x11_start_display() {
   local work="$1"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -wr -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${2:-1024x768}x24" -wr -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   X11_XVFB_PID=$!
   _display_known() { [ -s "$work/display" ] && grep -q '^[0-9]' "$work/display"; }
   within 10 _display_known || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
