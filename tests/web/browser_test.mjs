@@ -105,8 +105,9 @@ function dragSteps(pieces, trayOffset) {
   const [first, second] = inTray;
   const away = Math.abs(second.boardX + 45 - 300) < 40 && Math.abs(second.boardY + 45 - 300) < 40
     ? [450, 200] : [300, 300];
+  // The first drag with a finger (down, move, up), as on a tablet; the second with the mouse.
   return [
-    { move: [second.x, second.y - trayOffset] }, { press: true }, { frames: 2 },
+    { move: [second.x, second.y - trayOffset] }, { press: true, finger: true }, { frames: 2 },
     { move: [400, 250] }, { frames: 2 }, { shot: 'dragging' },
     { move: away }, { frames: 2 }, { release: true }, { frames: 2 }, { shot: 'back_to_tray' },
     { move: [first.x, first.y - trayOffset] }, { press: true }, { frames: 2 },
@@ -247,7 +248,7 @@ async function main() {
   try {
     const page = await browser.newPage();
     // Shown at 1.25 times: the pointer's mapping back to game pixels is part of the test.
-    await page.setViewport({ width: 1000, height: 750 });
+    await page.setViewport({ width: 1000, height: 750, hasTouch: true });
     page.on('console', (m) => {
       if (m.type() === 'error') problems.push(`console error: ${m.text()}`);
     });
@@ -282,11 +283,27 @@ async function main() {
     });
     const client = (x, y) => [box.left + (x + 0.5) * box.scale, box.top + (y + 0.5) * box.scale];
     const shots = ['intro_c1'];
+    let pointer = client(0, 0);
+    let finger = false;  // a finger is down: moves and the release are the finger's
     for (const s of steps) {
       if (s.frames !== undefined) {
         await page.evaluate((n) => window.tamsorTest.step(n), s.frames);
       } else if (s.move) {
-        await page.mouse.move(...client(...s.move));
+        pointer = client(...s.move);
+        if (finger) {
+          await page.touchscreen.touchMove(...pointer);
+          // The browser hands continuous touch moves to the page with the next animation
+          // frame: let two go by, so the move is in before the frames are stepped.
+          await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+        } else {
+          await page.mouse.move(...pointer);
+        }
+      } else if (s.press && s.finger) {
+        finger = true;
+        await page.touchscreen.touchStart(...pointer);
+      } else if (s.release && finger) {
+        finger = false;
+        await page.touchscreen.touchEnd();
       } else if (s.press) {
         await page.mouse.down();
         if (s.unlock) {
