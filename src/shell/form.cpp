@@ -2,6 +2,7 @@
 #include "shell/form.h"
 
 #include "media/dxg.h"
+#include "shell/image_lists.h"
 
 namespace tamsor {
 
@@ -20,10 +21,10 @@ TForm1::TForm1(const Platform& platform)
 
 void TForm1::FormCreate() {
   // A list that cannot be loaded ends start-up here: the timer stays off and no frame runs.
-  media::LoadImageList(DXImageList1, data_.Path("layout.dxg"));
-  media::LoadImageList(DXPuzzle0, data_.Path("puzzle0.dxg"));
-  media::LoadImageList(DXPuzzle1, data_.Path("puzzle1.dxg"));
-  media::LoadImageList(DXImageParticles, data_.Path("Particles.dxg"));
+  media::LoadImageList(DXImageList1, data_.Path(kLayoutFile));
+  media::LoadImageList(DXPuzzle0, data_.Path(kPuzzle0File));
+  media::LoadImageList(DXPuzzle1, data_.Path(kPuzzle1File));
+  media::LoadImageList(DXImageParticles, data_.Path(kParticlesFile));
   GameState& s = state_;
   s.mouseDown = false;
   timer1Enabled_ = true;

@@ -13,8 +13,4 @@ void HeadlessDisplay::PresentFrame() {
   if (running_) ++presents_;
 }
 
-void HeadlessDisplay::Resize(int width, int height) {
-  if (running_) surface_.Reset(width, height);
-}
-
 }  // namespace tamsor::headless

@@ -19,8 +19,6 @@ class HeadlessDisplay : public media::Display {
   media::Surface& BackSurface() override { return surface_; }
   void PresentFrame() override;
   bool Running() const override { return running_; }
-  // A resize remakes the surface black at the new size.
-  void Resize(int width, int height);
   int PresentCount() const { return presents_; }
 
  private:
