@@ -66,7 +66,8 @@ void World::SetUpMenu() {
   s.transitionFrame = -1;
   s.mouseDown = false;
   const HitArea& play = place::kPlayButton.area;
-  input.MoveTo((play.left + play.right) / 2, (play.top + play.bottom) / 2);  // its highlight is drawn
+  input.MoveTo((play.left + play.right) / 2,
+               (play.top + play.bottom) / 2);  // its highlight is drawn
   form.Timer1Timer();
   Snapshot();
 }

@@ -146,11 +146,13 @@ TEST(ArtFiles, HoldTheCatalogue) {
   }
 
   const SizeRow sizes[] = {
-      {item::kUpArrow, 144, 38},        {item::kUpArrow + 1, 144, 38},     {item::kUpArrow + 2, 144, 38},
-      {item::kDownArrow, 144, 38},      {item::kDownArrow + 1, 144, 38},   {item::kDownArrow + 2, 144, 38},
-      {item::kThumb, 16, 45},           {item::kThumb + 1, 16, 45},        {item::kThumb + 2, 16, 45},
-      {item::kGameFrame, 800, 600},     {item::kLowerStrip, 800, 80},
-      {item::kExitButtonLit, 157, 45},  {item::kAboutButtonLit, 157, 45},  {item::kPlayButtonLit, 157, 45},
+      {item::kUpArrow, 144, 38},        {item::kUpArrow + 1, 144, 38},
+      {item::kUpArrow + 2, 144, 38},    {item::kDownArrow, 144, 38},
+      {item::kDownArrow + 1, 144, 38},  {item::kDownArrow + 2, 144, 38},
+      {item::kThumb, 16, 45},           {item::kThumb + 1, 16, 45},
+      {item::kThumb + 2, 16, 45},       {item::kGameFrame, 800, 600},
+      {item::kLowerStrip, 800, 80},     {item::kExitButtonLit, 157, 45},
+      {item::kAboutButtonLit, 157, 45}, {item::kPlayButtonLit, 157, 45},
       {item::kShutterTile, 50, 50},     {item::kIntroPlate, 300, 52},
   };
   for (const SizeRow& row : sizes) {
@@ -165,7 +167,8 @@ TEST(ArtFiles, HoldTheCatalogue) {
     EXPECT_TRUE(layout.Item(keyed).transparent) << keyed;
   // The selection frames are hollow where the thumbnails show.
   const ImageItem& frame0 = layout.Item(item::kSelectionFrame0);
-  EXPECT_EQ(frame0.pixels[static_cast<std::size_t>(120) * frame0.width + 140], frame0.transparentColor);
+  EXPECT_EQ(frame0.pixels[static_cast<std::size_t>(120) * frame0.width + 140],
+            frame0.transparentColor);
 
   for (const char* name : {"puzzle0.dxg", "puzzle1.dxg"}) {
     SCOPED_TRACE(name);

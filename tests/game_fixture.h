@@ -16,8 +16,12 @@
 namespace tamsor::testing {
 
 // A sound call as the frame's record of them holds it.
-inline std::string Played(media::SoundIndex sound) { return headless::RecordingSoundBank::PlayCall(sound); }
-inline std::string Stopped(media::SoundIndex sound) { return headless::RecordingSoundBank::StopCall(sound); }
+inline std::string Played(media::SoundIndex sound) {
+  return headless::RecordingSoundBank::PlayCall(sound);
+}
+inline std::string Stopped(media::SoundIndex sound) {
+  return headless::RecordingSoundBank::StopCall(sound);
+}
 // A tray slot's centre in tray y.
 constexpr int SlotY(int slot) { return place::kFirstSlotY + place::kSlotPitch * slot; }
 

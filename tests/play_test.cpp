@@ -35,7 +35,8 @@ class Play : public GameFixture {
     return Frame();
   }
   std::pair<int, int> PlaceCentre(int i) {
-    return {S().pieces[i].boardX + place::kPieceSize / 2, S().pieces[i].boardY + place::kPieceSize / 2};
+    return {S().pieces[i].boardX + place::kPieceSize / 2,
+            S().pieces[i].boardY + place::kPieceSize / 2};
   }
   // Points at the middle of a toolbar button.
   void MoveToButton(place::ToolbarButton b) {
@@ -49,7 +50,8 @@ class Play : public GameFixture {
       const TPiece& p = S().pieces[i];
       const int y = p.y - S().trayOffset;
       if (p.state == kInTray && place::kTrayWindowTop < y && y < place::kTrayWindowBottom &&
-          std::abs(p.x - S().mouseX) < place::kPickTolerance && std::abs(y - S().mouseY) < place::kPickTolerance)
+          std::abs(p.x - S().mouseX) < place::kPickTolerance &&
+          std::abs(y - S().mouseY) < place::kPickTolerance)
         return true;
     }
     return false;
@@ -187,7 +189,8 @@ TEST_F(Play, PickUpBoxIsStrictAt20Pixels) {
       Release();
       const bool inside = d == 19 || d == -19;
       EXPECT_EQ(S().pieces[i].state, inside ? 2 : 1) << d << alongX;
-      EXPECT_EQ(calls, inside ? std::vector<std::string>{Played(media::kSoundPickUp)} : std::vector<std::string>{});
+      EXPECT_EQ(calls, inside ? std::vector<std::string>{Played(media::kSoundPickUp)}
+                              : std::vector<std::string>{});
       Frame();
     }
   }
@@ -205,7 +208,9 @@ TEST_F(Play, DropToleranceIsStrictAt20Pixels) {
     SCOPED_TRACE(::testing::Message() << dx << "," << dy);
     EXPECT_EQ(S().pieces[i].state, placed ? 3 : 1);
     EXPECT_EQ(S().piecesLeft, placed ? 107 : 108);
-    EXPECT_TRUE(std::find(calls.begin(), calls.end(), placed ? Played(media::kSoundSnap) : Played(media::kSoundReturn)) != calls.end());
+    EXPECT_TRUE(std::find(calls.begin(), calls.end(),
+                          placed ? Played(media::kSoundSnap) : Played(media::kSoundReturn)) !=
+                calls.end());
   }
 }
 
@@ -379,9 +384,11 @@ TEST_F(Play, MusicButtonStopsAndRestartsTheLoop) {
   Frames(6);
   MoveToButton(place::kMusicButton);
   Press();
-  EXPECT_EQ(Frame(), (std::vector<std::string>{Played(media::kSoundClick), Stopped(media::kSoundMusic)}));
+  EXPECT_EQ(Frame(),
+            (std::vector<std::string>{Played(media::kSoundClick), Stopped(media::kSoundMusic)}));
   EXPECT_FALSE(S().musicOn);
-  EXPECT_EQ(Frames(6), (std::vector<std::string>{Played(media::kSoundClick), Played(media::kSoundMusic)}));
+  EXPECT_EQ(Frames(6),
+            (std::vector<std::string>{Played(media::kSoundClick), Played(media::kSoundMusic)}));
   EXPECT_TRUE(S().musicOn);
 }
 
@@ -389,7 +396,8 @@ TEST_F(Play, MenuButtonReturnsAtOnceAndStopsTheMusic) {
   Frames(6);
   MoveToButton(place::kMenuButton);
   Press();
-  EXPECT_EQ(Frame(), (std::vector<std::string>{Played(media::kSoundClick), Stopped(media::kSoundMusic)}));
+  EXPECT_EQ(Frame(),
+            (std::vector<std::string>{Played(media::kSoundClick), Stopped(media::kSoundMusic)}));
   EXPECT_EQ(S().screen, kScreenMenu);
   EXPECT_FALSE(S().musicOn);
   EXPECT_EQ(S().transitionFrame, -1);
@@ -413,7 +421,8 @@ TEST_F(Play, AWholeGameEndsInApplause) {
   S().particlesOn = false;
   ClearParticles(S().particles);
   Frame();
-  EXPECT_TRUE(Shows(form.Layout(item::kCompletionCaption), place::kCompletionCaption.x, place::kCompletionCaption.y));
+  EXPECT_TRUE(Shows(form.Layout(item::kCompletionCaption), place::kCompletionCaption.x,
+                    place::kCompletionCaption.y));
 }
 
 }  // namespace

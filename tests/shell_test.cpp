@@ -115,7 +115,8 @@ TEST_F(Shell, IntroRunsItsCourseWhateverThePlayerDoes) {
     for (const std::string& c : Frame()) sounds.emplace_back(frame + 1, c);
   }
   using P = std::pair<int, std::string>;
-  EXPECT_EQ(sounds, (std::vector<P>{P{246, Played(media::kSoundShutterClose)}, P{257, Played(media::kSoundShutterOpen)}}));
+  EXPECT_EQ(sounds, (std::vector<P>{P{246, Played(media::kSoundShutterClose)},
+                                    P{257, Played(media::kSoundShutterOpen)}}));
 }
 
 // Frame 1 shows only the plate (alpha -14 draws nothing); at 304 the caption is drawn at full
@@ -131,7 +132,8 @@ TEST_F(Shell, IntroCaptionIsDrawnWithTheAlphaOfItsFrame) {
   Frames(53);
   ASSERT_EQ(S().introAlpha, 304);
   media::Surface full = plateOnly;
-  form.Layout(item::kIntroCaptions).DrawImageAlpha(full, place::kIntroCaption, pattern::kGameTitle, 255);
+  form.Layout(item::kIntroCaptions)
+      .DrawImageAlpha(full, place::kIntroCaption, pattern::kGameTitle, 255);
   for (int y = 200; y < 252; y += 3) {
     for (int x = 250; x < 550; x += 7) ASSERT_EQ(Pixel(x, y), full.At(x, y)) << x << "," << y;
   }
@@ -230,8 +232,8 @@ TEST_F(Shell, MenuButtonHighlightsOnlyWithTheButtonUpAndNoTransition) {
   // Compares the band above y 550, which the shutter's first frame leaves uncovered.
   auto highlighted = [&] {
     Frame();
-    return Shows(form.Layout(item::kPlayButtonLit), place::kPlayButton.lit.x, place::kPlayButton.lit.y, 0,
-                 550 - place::kPlayButton.lit.y);
+    return Shows(form.Layout(item::kPlayButtonLit), place::kPlayButton.lit.x,
+                 place::kPlayButton.lit.y, 0, 550 - place::kPlayButton.lit.y);
   };
   Move(500, 560);
   EXPECT_TRUE(highlighted());

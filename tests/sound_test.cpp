@@ -207,7 +207,8 @@ TEST_F(SoundBank, AFinishedOrStoppedVoiceIsReused) {
   SdlSoundBank bank;
   ASSERT_TRUE(bank.Ready());
   bank.PlaySound(kSoundClick);
-  ASSERT_TRUE(WaitUntil([&] { return bank.PlayingVoices(kSoundClick) == 0; }, 3000));  // 0.153 s long
+  ASSERT_TRUE(
+      WaitUntil([&] { return bank.PlayingVoices(kSoundClick) == 0; }, 3000));  // 0.153 s long
   bank.PlaySound(kSoundClick);
   EXPECT_EQ(bank.VoiceCount(kSoundClick), 1);
   EXPECT_EQ(bank.PlayingVoices(kSoundClick), 1);

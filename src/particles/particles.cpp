@@ -50,7 +50,8 @@ void DrawParticles(ParticlePool& particles, const media::ImageList& list, media:
       p.alpha = 0;
       p.active = false;
     }
-    list.Item(p.image).DrawImageAdd(dest, {p.x, p.y, p.x + place::kSparkSize, p.y + place::kSparkSize}, 0, p.alpha);
+    list.Item(p.image).DrawImageAdd(
+        dest, {p.x, p.y, p.x + place::kSparkSize, p.y + place::kSparkSize}, 0, p.alpha);
   }
 }
 

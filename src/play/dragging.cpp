@@ -44,8 +44,9 @@ void TForm1::HeldPass() {
       puzzle.Item(item::kPieces).DrawImage(Back(), s.mouseX - kHalf, s.mouseY - kHalf, i);
       if (s.particlesOn) {
         const place::SparkSource& trail = place::kTrailSparks;
-        EmitParticles(s.particles, s.random, s.mouseX - place::kTrailBox, s.mouseY - place::kTrailBox,
-                      s.mouseX, s.mouseY, trail.spread, trail.image, trail.count, trail.fade);
+        EmitParticles(s.particles, s.random, s.mouseX - place::kTrailBox,
+                      s.mouseY - place::kTrailBox, s.mouseX, s.mouseY, trail.spread, trail.image,
+                      trail.count, trail.fade);
       }
       continue;
     }
@@ -75,16 +76,17 @@ void TForm1::HeldPass() {
     s.autoPlace = false;
     if (s.particlesOn) {
       const place::SparkSource& burst = place::kBurstSparks;
-      EmitParticles(s.particles, s.random, p.boardX + place::kBurstFrom, p.boardY + place::kBurstFrom,
-                    p.boardX + place::kBurstTo, p.boardY + place::kBurstTo, burst.spread, burst.image,
-                    burst.count, burst.fade);
+      EmitParticles(s.particles, s.random, p.boardX + place::kBurstFrom,
+                    p.boardY + place::kBurstFrom, p.boardX + place::kBurstTo,
+                    p.boardY + place::kBurstTo, burst.spread, burst.image, burst.count, burst.fade);
     }
     // Close the gap: every slot behind the vacated one moves up one slot and changes column.
     // Placed pieces further down are shifted too, which shows nowhere.
     for (TPiece& other : s.pieces) {
       if (other.targetY > s.heldSlotY) {
         other.targetY = other.targetY - place::kSlotPitch;
-        other.targetX = other.targetX == place::kLeftColumnX ? place::kRightColumnX : place::kLeftColumnX;
+        other.targetX =
+            other.targetX == place::kLeftColumnX ? place::kRightColumnX : place::kLeftColumnX;
       }
     }
   }

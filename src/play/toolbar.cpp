@@ -49,7 +49,8 @@ void TForm1::Buttons() {
     case place::kRockingButton: s.wobbleOn = !s.wobbleOn; break;
     default: break;
   }
-  if (s.hoverButtonX > 0) Layout(item::kToolHighlight).DrawImage(back, s.hoverButtonX, place::kToolHighlightY, 0);
+  if (s.hoverButtonX > 0)
+    Layout(item::kToolHighlight).DrawImage(back, s.hoverButtonX, place::kToolHighlightY, 0);
   // The markers come after the switching, so they show a click in its own frame.
   const auto marker = [&](item::Layout which, place::ToolbarButton button) {
     Layout(which).DrawImage(back, place::ToolAt(button).markerX, place::kMarkerY, 0);

@@ -73,9 +73,9 @@ void TForm1::Scroller() {
   // The offset comes from the thumb alone. The divisor is 455, not the thumb's travel of
   // 430: at the bottom the tray has scrolled 430/455 of its length, which brings the last
   // slot's centre to screen y 450. Halves round to even (none occur with 108 pieces).
-  s.trayOffset = static_cast<std::int32_t>(
-      std::nearbyint(static_cast<double>((s.thumbPos - kThumbTop) * (s.pieceCount * place::kSlotPitch)) /
-                     static_cast<double>(place::kTrayScrollDivisor)));
+  s.trayOffset = static_cast<std::int32_t>(std::nearbyint(
+      static_cast<double>((s.thumbPos - kThumbTop) * (s.pieceCount * place::kSlotPitch)) /
+      static_cast<double>(place::kTrayScrollDivisor)));
   Layout(item::kThumb + s.thumbState).DrawImage(Back(), place::kThumbX, s.thumbPos, 0);
 }
 

@@ -28,7 +28,8 @@ void TForm1::Off(int count) {
   if (s.transitionFrame == 1) DXWaveList1.PlaySound(media::kSoundShutterClose);
   if (s.transitionRows == count - 1) DXWaveList1.PlaySound(media::kSoundShutterOpen);
   if (s.transitionFrame > -1 && s.transitionFrame < count) {
-    for (int i = 0; i <= s.transitionFrame; ++i) DrawShutterRow(Layout(item::kShutterTile), Back(), i);
+    for (int i = 0; i <= s.transitionFrame; ++i)
+      DrawShutterRow(Layout(item::kShutterTile), Back(), i);
     s.transitionRows = count;
   }
   if (s.transitionFrame == count) {
@@ -40,10 +41,12 @@ void TForm1::Off(int count) {
       default: break;
     }
     // Six rows cover the whole 600-pixel surface, whatever the closing length.
-    for (int i = 0; i < place::kShutterRowsToCover; ++i) DrawShutterRow(Layout(item::kShutterTile), Back(), i);
+    for (int i = 0; i < place::kShutterRowsToCover; ++i)
+      DrawShutterRow(Layout(item::kShutterTile), Back(), i);
   }
   if (s.transitionFrame > -1 && s.transitionFrame > count && s.transitionRows > 0) {
-    for (int i = s.transitionRows; i >= 0; --i) DrawShutterRow(Layout(item::kShutterTile), Back(), i);
+    for (int i = s.transitionRows; i >= 0; --i)
+      DrawShutterRow(Layout(item::kShutterTile), Back(), i);
     s.transitionRows = s.transitionRows - 1;
   }
   s.transitionFrame = s.transitionFrame + 1;

@@ -22,7 +22,8 @@ using ItemList = std::vector<media::ImageItem>;
 
 // Where the game draws the things the artwork has to line up with is the game's own catalogue
 // (shell/screen_places.h); the picture's first cell on the board:
-constexpr Point kCells{place::kBoardLeft + place::kPieceMargin, place::kBoardTop + place::kPieceMargin};
+constexpr Point kCells{place::kBoardLeft + place::kPieceMargin,
+                       place::kBoardTop + place::kPieceMargin};
 // The sizes of a puzzle's menu thumbnail and caption.
 constexpr int kThumbW = 246, kThumbH = 184;
 constexpr int kCaptionW = 124, kCaptionH = 66;

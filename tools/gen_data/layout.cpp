@@ -100,7 +100,8 @@ Canvas BareGameFrame(const Canvas& bg) {
 Canvas GameFrame(const Canvas& bare, const Fonts& fonts) {
   Canvas c = bare;
   DrawPieceEmblem(c, 23.5, 20.5, 12, pal::kGoldLight, pal::kGold);
-  for (int k = 0; k < place::kToolButtonCount; ++k) DrawToolIcon(c, k, HoverX(k) + kIconDX, kHoverY + kIconDY);
+  for (int k = 0; k < place::kToolButtonCount; ++k)
+    DrawToolIcon(c, k, HoverX(k) + kIconDX, kHoverY + kIconDY);
   DrawWell(c, 242, 10, 428, 32, 5, Hex(0x070c22));
   TextStyle logo = GoldTitle(fonts.bold, 15);
   logo.outline = 0;
@@ -113,7 +114,8 @@ Canvas GameFrame(const Canvas& bare, const Fonts& fonts) {
 
 // The lower strip: the frame's lower panel with a dark channel where the sparks rise, and a tip.
 Canvas LowerStrip(const Canvas& game, const Fonts& fonts) {
-  Canvas c = game.Crop(place::kLowerStrip.x, place::kLowerStrip.y, kScreenW, kScreenH - place::kLowerStrip.y);
+  Canvas c = game.Crop(place::kLowerStrip.x, place::kLowerStrip.y, kScreenW,
+                       kScreenH - place::kLowerStrip.y);
   DrawWell(c, 64, 10, 508, 71, 8, Hex(0x040818));
   // The channel's glass: a faint blue gleam along its floor.
   c.FillShapeIn({66, 12, 506, 70}, RoundRect(68, 44, 504, 69, 6),
@@ -249,7 +251,8 @@ Canvas CompletionCaption(const Canvas& game, const Fonts& fonts) {
 }
 
 Canvas SidePanel(const Canvas& bg, const Fonts& fonts) {
-  Canvas c = bg.Crop(place::kSidePanel.x, place::kSidePanel.y, kScreenW - place::kSidePanel.x, kScreenH);
+  Canvas c =
+      bg.Crop(place::kSidePanel.x, place::kSidePanel.y, kScreenW - place::kSidePanel.x, kScreenH);
   DrawPanel(c, 4, -16, 214, 616, 12, Hex(0x1a2a5e), Hex(0x0c1638));
   DrawPieceEmblem(c, 100, 74, 50, pal::kGoldLight, Hex(0xc8902c));
   DrawText(c, "Tamsor", 100, 154, GoldTitle(fonts.bold, 36), Align::Center);
@@ -306,7 +309,8 @@ Canvas MenuBar(const Canvas& menu, const Fonts& fonts) {
 Canvas MenuButtonHover(const Canvas& bar, int k, const Fonts& fonts) {
   const char* labels[3] = {"Exit", "About", "Play"};
   // The bar under the button, so the rounded corners show the bar.
-  Canvas c = bar.Crop(kMenuButton[k].x - kBarX, kMenuButton[k].y - kBarY, kMenuButtonW, kMenuButtonH);
+  Canvas c =
+      bar.Crop(kMenuButton[k].x - kBarX, kMenuButton[k].y - kBarY, kMenuButtonW, kMenuButtonH);
   Canvas plain = c;
   DrawButton(c, 0, 0, kMenuButtonW, kMenuButtonH, 10, labels[k], fonts.bold, 18, Look::Hover);
   (void)plain;
@@ -479,15 +483,20 @@ ItemList MakeLayout(const Fonts& fonts) {
   }
   items[item::kGameFrame] = game.ToKeyedItem();
   items[item::kToolHighlight] = Highlight(bare).ToKeyedItem();
-  items[item::kAidMarker] = Marker(bare, place::ToolAt(place::kAidButton).markerX, true).ToKeyedItem();
-  items[item::kOffMarker] = Marker(bare, place::ToolAt(place::kHintButton).markerX, false).ToKeyedItem();
+  items[item::kAidMarker] =
+      Marker(bare, place::ToolAt(place::kAidButton).markerX, true).ToKeyedItem();
+  items[item::kOffMarker] =
+      Marker(bare, place::ToolAt(place::kHintButton).markerX, false).ToKeyedItem();
   items[item::kLowerStrip] = LowerStrip(game, fonts).ToItem();
   items[item::kSidePanel] = side.ToItem();
   items[item::kMenuPanel] = panel.ToItem();
   items[item::kMenuBar] = bar.ToItem();
-  items[item::kSelectionFrame0] = SelectionFrame(menu, place::kSelectionFrame0, place::kThumbnail0).ToKeyedItem();
-  items[item::kSelectionFrame1] = SelectionFrame(menu, place::kSelectionFrame1, place::kThumbnail1).ToKeyedItem();
-  for (int k = 0; k < 3; ++k) items[item::kExitButtonLit + k] = MenuButtonHover(bar, k, fonts).ToItem();
+  items[item::kSelectionFrame0] =
+      SelectionFrame(menu, place::kSelectionFrame0, place::kThumbnail0).ToKeyedItem();
+  items[item::kSelectionFrame1] =
+      SelectionFrame(menu, place::kSelectionFrame1, place::kThumbnail1).ToKeyedItem();
+  for (int k = 0; k < 3; ++k)
+    items[item::kExitButtonLit + k] = MenuButtonHover(bar, k, fonts).ToItem();
   items[item::kShutterTile] = ShutterTile().ToItem();
   items[item::kAboutPanel] = AboutPanel(bg, fonts).ToItem();
   items[item::kBackButton] = BackButton(bg, fonts, Look::Idle).ToKeyedItem();

@@ -55,9 +55,11 @@ void Sheet(const std::string& path, const ItemList& items, const Fonts& fonts, i
     // Keyed pixels show as a checkerboard.
     for (int v = 0; v < it.PatternHeight(); ++v)
       for (int u = 0; u < it.PatternWidth(); ++u) {
-        std::uint32_t px = it.pixels[static_cast<std::size_t>(it.PatternTop(cell.pattern) + v) * it.width +
-                                     it.PatternLeft(cell.pattern) + u];
-        if (it.transparent && px == it.transparentColor) px = ((u / 6 + v / 6) % 2) ? 0x9a9aa4 : 0x74747e;
+        std::uint32_t px =
+            it.pixels[static_cast<std::size_t>(it.PatternTop(cell.pattern) + v) * it.width +
+                      it.PatternLeft(cell.pattern) + u];
+        if (it.transparent && px == it.transparentColor)
+          px = ((u / 6 + v / 6) % 2) ? 0x9a9aa4 : 0x74747e;
         c.Set(cell.x + u, cell.y + v, px);
       }
     std::string text = std::to_string(cell.item);

@@ -51,7 +51,8 @@ constexpr Area kUpArrow = AreaOf(place::kUpArrowArea);
 constexpr Area kDownArrow = AreaOf(place::kDownArrowArea);
 // Toolbar buttons 1 to 6: their x ranges across the toolbar's band.
 constexpr Area ToolbarArea(int k) {
-  return {place::kToolbar[k].left, place::kToolbarTop, place::kToolbar[k].right, place::kToolbarBottom};
+  return {place::kToolbar[k].left, place::kToolbarTop, place::kToolbar[k].right,
+          place::kToolbarBottom};
 }
 constexpr Area kToolbar[place::kToolButtonCount] = {ToolbarArea(0), ToolbarArea(1), ToolbarArea(2),
                                                     ToolbarArea(3), ToolbarArea(4), ToolbarArea(5)};
@@ -383,7 +384,8 @@ int InputGenerator::VisibleTrayPiece(const GameState& s) {
     const TPiece& p = s.pieces[i];
     const int cy = p.y - s.trayOffset;
     // Clear of the arrows by the pick-up reach and two pixels more.
-    if (p.state != kInTray || cy < kUpArrow.bottom + kPickReach + 3 || cy > kDownArrow.top - kPickReach - 3)
+    if (p.state != kInTray || cy < kUpArrow.bottom + kPickReach + 3 ||
+        cy > kDownArrow.top - kPickReach - 3)
       continue;
     ++seen;
     if (random_.Below(seen) == 0) chosen = i;
@@ -424,8 +426,10 @@ void InputGenerator::PlanPlacement(const GameState& s, bool onPlace, bool anywhe
     ty = p.boardY + kHalf;
     if (onPlace) {
       // Strictly within 20 of the place's centre in both directions, 19 at the most.
-      tx += random_.PerMille(150) ? (random_.PerMille(500) ? kSnapReach : -kSnapReach) : random_.Range(-15, 15);
-      ty += random_.PerMille(150) ? (random_.PerMille(500) ? kSnapReach : -kSnapReach) : random_.Range(-15, 15);
+      tx += random_.PerMille(150) ? (random_.PerMille(500) ? kSnapReach : -kSnapReach)
+                                  : random_.Range(-15, 15);
+      ty += random_.PerMille(150) ? (random_.PerMille(500) ? kSnapReach : -kSnapReach)
+                                  : random_.Range(-15, 15);
     } else if (random_.PerMille(400)) {
       // Just off: 20 in one direction is already too far.
       tx += random_.PerMille(500) ? place::kSnapTolerance : -place::kSnapTolerance;
@@ -635,8 +639,8 @@ bool InvariantChecker::CheckState(const GameState& s, Failure& f) {
   if (held > 1) return Fail(f, "%lld pieces are held at once", held);
   for (int i = kPiecesInGame; i < kPieceTableSize; ++i) {
     const TPiece& p = s.pieces[i];
-    if (p.state != kNoPiece || p.x != 0 || p.y != 0 || p.targetX != 0 || p.targetY != 0 || p.boardX != 0 ||
-        p.boardY != 0 || p.angle != 0 || p.spin != 0)
+    if (p.state != kNoPiece || p.x != 0 || p.y != 0 || p.targetX != 0 || p.targetY != 0 ||
+        p.boardX != 0 || p.boardY != 0 || p.angle != 0 || p.spin != 0)
       return Fail(f, "record %lld, beyond the 108 pieces of a game, was written", i);
   }
   if (s.pieceCount == 0) return true;  // no game yet
@@ -648,7 +652,8 @@ bool InvariantChecker::CheckState(const GameState& s, Failure& f) {
   int notPlaced = 0;
   for (int i = 0; i < kPiecesInGame; ++i) {
     const TPiece& p = s.pieces[i];
-    if (p.state < kInTray || p.state > kPlaced) return Fail(f, "piece %lld has state %lld", i, p.state);
+    if (p.state < kInTray || p.state > kPlaced)
+      return Fail(f, "piece %lld has state %lld", i, p.state);
     if (p.angle < -5 || p.angle > 5) return Fail(f, "piece %lld has angle %lld", i, p.angle);
     if (p.spin != 1 && p.spin != -1) return Fail(f, "piece %lld has spin %lld", i, p.spin);
     if (p.boardX != place::kBoardLeft + place::kCellSize * (i % place::kBoardColumns) ||
@@ -697,9 +702,9 @@ bool InvariantChecker::AfterFrame(const GameState& s, const SoundLog& sounds, Fa
       return Fail(f, "thumbPos is %lld after a game frame", s.thumbPos);
     if (s.thumbPosF != static_cast<double>(s.thumbPos))
       return Fail(f, "thumbPosF differs from thumbPos %lld after a game frame", s.thumbPos);
-    const auto offset = static_cast<std::int32_t>(
-        std::nearbyint(static_cast<double>((s.thumbPos - place::kThumbTop) * (s.pieceCount * place::kSlotPitch)) /
-                       static_cast<double>(place::kTrayScrollDivisor)));
+    const auto offset = static_cast<std::int32_t>(std::nearbyint(
+        static_cast<double>((s.thumbPos - place::kThumbTop) * (s.pieceCount * place::kSlotPitch)) /
+        static_cast<double>(place::kTrayScrollDivisor)));
     if (s.trayOffset != offset)
       return Fail(f, "trayOffset is %lld for thumbPos %lld", s.trayOffset, s.thumbPos);
   }

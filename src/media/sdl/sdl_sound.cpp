@@ -71,7 +71,8 @@ struct SdlSoundBank::Impl {
 
 SdlSoundBank::SdlSoundBank() : SdlSoundBank(kEmbeddedSounds) {}
 
-SdlSoundBank::SdlSoundBank(const EmbeddedSound (&sounds)[media::kSoundCount]) : impl_(std::make_unique<Impl>()) {
+SdlSoundBank::SdlSoundBank(const EmbeddedSound (&sounds)[media::kSoundCount])
+    : impl_(std::make_unique<Impl>()) {
   Impl& m = *impl_;
   m.owner.fill(-1);
   // Audio alone: initialised together with video, a failing audio driver would take the
