@@ -178,9 +178,8 @@
   }
 
   // ---- the error box ----
-  function showError(text, box) {
-    console.error(text);
-    if (!box) return;
+  // The text is on the console already: the game writes it to stderr, an error there.
+  function showErrorBox(text) {
     document.getElementById('error-text').textContent = text;
     errorBox.classList.add('shown');
     state.boxUp = true;
@@ -360,10 +359,12 @@
     tamsorPresent: present,
     tamsorPlay: play,
     tamsorStop: stop,
-    tamsorError: showError,
+    tamsorErrorBox: showErrorBox,
     tamsorClock: () => performance.timeOrigin + performance.now(),
-    onRuntimeInitialized: () => { start().catch((e) => showError(String(e), true)); },
+    onRuntimeInitialized: () => {
+      start().catch((e) => { console.error(String(e)); showErrorBox(String(e)); });
+    },
     print: (text) => console.log(text),
-    printErr: (text) => console.warn(text),
+    printErr: (text) => console.error(text),
   };
 })();

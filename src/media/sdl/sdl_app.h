@@ -5,6 +5,7 @@
 #include <string>
 
 #include "media/display.h"
+#include "media/sdl/sdl_errors.h"
 
 union SDL_Event;
 struct SDL_Window;
@@ -21,7 +22,6 @@ namespace tamsor::sdl {
 class SdlDisplay;
 class SdlInput;
 class SdlSoundBank;
-class ErrorBoxes;
 
 // Nanoseconds of the steady clock: the seed of each shuffle.
 class SteadyClock : public media::Clock {

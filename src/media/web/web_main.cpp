@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "media/display.h"
+#include "media/error_boxes.h"
 #include "media/game_error.h"
 #include "media/sdl/embedded_sounds.h"
 #include "media/sound.h"
@@ -29,11 +30,10 @@ EM_JS(void, tamsor_js_present, (const std::uint8_t* rgba, int width, int height)
 // Sound calls carry the number of the frame that makes them, for the page's record.
 EM_JS(void, tamsor_js_play, (int index, double frame), { Module.tamsorPlay(index, frame); });
 EM_JS(void, tamsor_js_stop, (int index, double frame), { Module.tamsorStop(index, frame); });
-// Shows the error overlay with `text` (a new text) and writes it to the console; a repeat
-// only writes a count to the console now and then.
-EM_JS(void, tamsor_js_error, (const char* text, int box), {
-  Module.tamsorError(UTF8ToString(text), box != 0);
-});
+// Shows the error box over the page with `text`.
+EM_JS(void, tamsor_js_error_box, (const char* text), { Module.tamsorErrorBox(UTF8ToString(text)); });
+// A line of the error stream: the page's console, as an error.
+EM_JS(void, tamsor_js_error_line, (const char* text), { console.error(UTF8ToString(text)); });
 EM_JS(double, tamsor_js_clock, (), { return Module.tamsorClock(); });
 
 namespace tamsor::web {
@@ -110,40 +110,6 @@ class PageClock : public media::Clock {
   std::uint64_t value_ = 0;
 };
 
-// The error boxes: each distinct text goes up once as the page's overlay; the console has
-// every distinct text once and a count every 600 repeats (about ten seconds of frames).
-class PageErrors {
- public:
-  static constexpr std::uint64_t kRepeatReport = 600;
-  static constexpr std::size_t kMaxRecords = 256;
-
-  void Report(const std::string& message) {
-    const std::string text = media::BoxText(message);
-    for (Record& r : records_) {
-      if (r.text != text) continue;
-      ++r.count;
-      if ((r.count - 1) % kRepeatReport == 0) {
-        const std::string line = text + " [repeated " + std::to_string(r.count - 1) + " times]";
-        tamsor_js_error(line.c_str(), 0);
-      }
-      return;
-    }
-    if (records_.size() >= kMaxRecords) {
-      tamsor_js_error(text.c_str(), 0);
-      return;
-    }
-    records_.push_back(Record{text, 1});
-    tamsor_js_error(text.c_str(), 1);
-  }
-
- private:
-  struct Record {
-    std::string text;
-    std::uint64_t count = 0;
-  };
-  std::vector<Record> records_;
-};
-
 // The whole game on the page: the platform, the form and the frame timeline.
 struct PageGame {
   long long frames = 0;
@@ -151,7 +117,13 @@ struct PageGame {
   WebSoundBank sound{frames};
   WebInput input;
   PageClock clock;
-  PageErrors errors;
+  // The desktop's error boxes: each distinct text boxed once, over the page; the lines the
+  // desktop writes to stderr go to the console as errors.
+  media::ErrorBoxes errors{[](const std::string& text) {
+                             tamsor_js_error_box(text.c_str());
+                             return std::string();
+                           },
+                           [](const std::string& line) { tamsor_js_error_line(line.c_str()); }};
   FrameTicker ticker;
   TForm1 form{Platform{display, sound, input, clock}};
 

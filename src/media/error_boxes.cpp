@@ -1,0 +1,44 @@
+// error_boxes.cpp: error boxes shown once per distinct text, and a quiet error stream.
+#include "media/error_boxes.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "media/game_error.h"
+
+namespace tamsor::media {
+
+ErrorBoxes::ErrorBoxes(ShowBox showBox, WriteLine writeLine)
+    : showBox_(std::move(showBox)), writeLine_(std::move(writeLine)) {}
+
+void ErrorBoxes::ShowError(const std::string& boxText) {
+  auto it = std::find_if(records_.begin(), records_.end(),
+                         [&](const Record& r) { return r.text == boxText; });
+  if (it != records_.end()) {
+    // Seen before: the player already had the box. Only a count now and then.
+    ++it->count;
+    if ((it->count - 1) % kRepeatReport == 0) {
+      writeLine_(boxText + " [repeated " + std::to_string(it->count - 1) + " times]");
+    }
+    return;
+  }
+  writeLine_(boxText);
+  if (records_.size() >= kMaxRecords) return;
+  records_.push_back(Record{boxText, 1});
+  // When no box can be shown (no display, no fonts, no dialog helper) stderr has had the
+  // text already; it also says why, so a player on a broken desktop learns both.
+  if (!showBox_) return;
+  const std::string failure = showBox_(boxText);
+  if (!failure.empty()) writeLine_("No error box could be shown: " + failure);
+}
+
+void ErrorBoxes::Report(const std::string& message) { ShowError(BoxText(message)); }
+
+std::uint64_t ErrorBoxes::Count(const std::string& boxText) const {
+  for (const Record& r : records_) {
+    if (r.text == boxText) return r.count;
+  }
+  return 0;
+}
+
+}  // namespace tamsor::media
