@@ -37,6 +37,7 @@
 
   // ---- sound ----
   const audio = {
+    count: 0,          // the game's sounds (its kSoundCount)
     context: null,
     master: null,
     buffers: [],       // decoded recordings by index (null until decoded or when broken)
@@ -56,7 +57,8 @@
 
   function decodeSounds() {
     const jobs = [];
-    for (let i = 0; i < 9; i++) {
+    audio.count = Module._tamsor_sound_count();
+    for (let i = 0; i < audio.count; i++) {
       audio.looped[i] = Module._tamsor_sound_looped(i) === 1;
       audio.voices[i] = [];
       audio.buffers[i] = null;
@@ -96,7 +98,7 @@
     if (!running()) return;
     soundNote.classList.add('gone');
     // The music the game started while the page was still silent begins now.
-    for (let i = 0; i < 9; i++) {
+    for (let i = 0; i < audio.count; i++) {
       if (audio.looped[i] && audio.loopWanted[i] && !audio.loopVoice[i]) startLoop(i);
     }
   }
@@ -127,7 +129,7 @@
   function play(i, frame) {
     const entry = { frame, op: 'play', index: i, started: false };
     audio.log.push(entry);
-    if (i < 0 || i > 8) return;
+    if (!(i >= 0 && i < audio.count)) return;
     if (audio.looped[i]) {
       // The music has a single voice: starting it again restarts it, it never doubles.
       audio.loopWanted[i] = true;
@@ -155,13 +157,13 @@
 
   function stop(i, frame) {
     if (frame !== undefined) audio.log.push({ frame, op: 'stop', index: i, started: false });
-    if (i < 0 || i > 8) return;
+    if (!(i >= 0 && i < audio.count)) return;
     audio.loopWanted[i] = false;
     if (audio.loopVoice[i]) { stopVoice(audio.loopVoice[i]); audio.loopVoice[i] = null; }
     for (const voice of audio.voices[i].slice()) { stopVoice(voice); forget(i, voice); }
   }
 
-  function stopAll() { for (let i = 0; i < 9; i++) stop(i); }
+  function stopAll() { for (let i = 0; i < audio.count; i++) stop(i); }
 
   // ---- the picture ----
   let image = null;

@@ -218,7 +218,8 @@ EMSCRIPTEN_KEEPALIVE void tamsor_fix_clock(double seed) {
   if (game && seed >= 0 && seed < 9e15) game->clock.Fix(static_cast<std::uint64_t>(seed));
 }
 
-// The nine recordings the game carries, for the page to decode.
+// The recordings the game carries, for the page to decode.
+EMSCRIPTEN_KEEPALIVE int tamsor_sound_count() { return tamsor::media::kSoundCount; }
 EMSCRIPTEN_KEEPALIVE const unsigned char* tamsor_sound_data(int index) {
   return index >= 0 && index < tamsor::media::kSoundCount
              ? tamsor::sdl::kEmbeddedSounds[index].data
