@@ -20,6 +20,7 @@
 #include "media/web/frame_ticker.h"
 #include "media/web/web_input.h"
 #include "shell/form.h"
+#include "shell/screen_places.h"
 
 // ---- the page's side (web/tamsor.js provides these on Module) ----
 
@@ -40,8 +41,9 @@ namespace tamsor::web {
 
 namespace {
 
-constexpr int kWidth = 800;
-constexpr int kHeight = 600;
+// The canvas is the game's screen, pixel for pixel.
+constexpr int kWidth = kScreenWidth;
+constexpr int kHeight = kScreenHeight;
 
 // The canvas: the back surface, shown when a batch of frames has run.
 class WebDisplay : public media::Display {
