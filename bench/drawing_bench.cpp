@@ -8,6 +8,7 @@
 #include "bench_registry.h"
 #include "bench_world.h"
 #include "peers.h"
+#include "shell/screen_places.h"
 
 namespace tamsor::bench {
 
@@ -138,22 +139,24 @@ void RegisterDrawingBenchmarks() {
     j.sdl.Copy(j.Sheet(), kPiece, 300, 200, j.sdlDest);
   });
 
-  // A rocking tray piece: 90 x 90 turned about its middle.
+  // A rocking tray piece: 90 x 90 turned about its middle, in the tray's left column.
+  constexpr int kTrayX = place::kLeftColumnX;
+  constexpr int kSize = place::kPieceSize;
   Register("Op_RotatedPiece90x90", "ours", [jobs, &j] {
-    j.Sheet().DrawImageRotated(j.dest, 700, 300, 90, 90, kPiece, 0.5, 0.5, kRockingAngle);
+    j.Sheet().DrawImageRotated(j.dest, kTrayX, 300, kSize, kSize, kPiece, 0.5, 0.5, kRockingAngle);
   });
   Register("Op_RotatedPiece90x90", "SDL2_gfx_rotozoom_blit", [jobs, &j] {
-    j.sdl.Rotozoom(j.Sheet(), kPiece, 700, 300, kRockingAngle, j.sdlDest);
+    j.sdl.Rotozoom(j.Sheet(), kPiece, kTrayX, 300, kRockingAngle, j.sdlDest);
   });
   Register("Op_RotatedPiece90x90", "SDL_RenderCopyEx_software", [jobs, &j] {
-    const SDL_Rect at{700 - 45, 300 - 45, 90, 90};
-    const SDL_Point centre{45, 45};
+    const SDL_Rect at{kTrayX - kSize / 2, 300 - kSize / 2, kSize, kSize};
+    const SDL_Point centre{kSize / 2, kSize / 2};
     SDL_RenderCopyEx(j.renderer, j.pieceTexture, nullptr, &at, Degrees(kRockingAngle), &centre,
                      SDL_FLIP_NONE);
     SDL_RenderFlush(j.renderer);
   });
   Register("Op_RotatedPiece90x90", "pixman_nearest", [jobs, &j] {
-    j.pixman.Rotate(j.Sheet(), kPiece, 700, 300, kRockingAngle, j.pixmanDest);
+    j.pixman.Rotate(j.Sheet(), kPiece, kTrayX, 300, kRockingAngle, j.pixmanDest);
   });
 
   // A spark: a small picture stretched to 30 x 30 and added with its fading weight.

@@ -128,7 +128,7 @@ TEST_F(Play, KeysAndArrowsStepTheThumbWithinItsTravel) {
   EXPECT_EQ(S().thumbPosF, 35.0);
   input.HoldUp(false);
   // The arrow pressed with the mouse; keys don't count without focus.
-  Move(700, 520);
+  Move(place::kLeftColumnX, place::kDownArrowArea.top + 16);
   Press();
   Frames(3);
   EXPECT_EQ(S().thumbPos, 38);
