@@ -87,14 +87,17 @@ int main(int argc, char** argv) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const tamsor::soak::SoakStats& s = r.stats;
   std::printf("frames %llu in %.1f s (%.0f frames/s), seed %llu\n",
-              static_cast<unsigned long long>(s.frames), seconds, s.frames / seconds,
+              static_cast<unsigned long long>(s.frames), seconds, static_cast<double>(s.frames) / seconds,
               static_cast<unsigned long long>(options.seed));
+  const std::uint64_t intro = s.framesOnScreen[tamsor::kScreenIntroFadeIn1] +
+                              s.framesOnScreen[tamsor::kScreenIntroFadeOut1] +
+                              s.framesOnScreen[tamsor::kScreenIntroFadeIn2] +
+                              s.framesOnScreen[tamsor::kScreenIntroFadeOut2];
   std::printf("frames on screen: menu %llu, game %llu, about %llu, intro %llu\n",
-              static_cast<unsigned long long>(s.framesOnScreen[1]),
-              static_cast<unsigned long long>(s.framesOnScreen[2]),
-              static_cast<unsigned long long>(s.framesOnScreen[3]),
-              static_cast<unsigned long long>(s.framesOnScreen[4] + s.framesOnScreen[5] +
-                                              s.framesOnScreen[6] + s.framesOnScreen[7]));
+              static_cast<unsigned long long>(s.framesOnScreen[tamsor::kScreenMenu]),
+              static_cast<unsigned long long>(s.framesOnScreen[tamsor::kScreenGame]),
+              static_cast<unsigned long long>(s.framesOnScreen[tamsor::kScreenAbout]),
+              static_cast<unsigned long long>(intro));
   std::printf(
       "programs %llu, games %llu, whole games %llu, pick-ups %llu, placements %llu (aided %llu), "
       "returns to the tray %llu, toolbar clicks %llu, back to the menu %llu, about %llu\n",
@@ -130,7 +133,8 @@ int main(int argc, char** argv) {
       static_cast<long long>(r.residentAtEnd) - static_cast<long long>(r.residentAfterWarmUp);
   // AddressSanitizer keeps freed memory in quarantine, so there only the heap counts.
   const bool residentCounts = !tamsor::soak::UnderAddressSanitizer();
-  if (heapGrowth > 1024 * 1024 || (residentCounts && residentGrowth > 8 * 1024 * 1024)) {
+  constexpr long long kMiB = 1LL << 20;
+  if (heapGrowth > kMiB || (residentCounts && residentGrowth > 8 * kMiB)) {
     std::printf("FAILED: memory grew by %lld heap bytes, %lld resident bytes\n", heapGrowth,
                 residentGrowth);
     return 1;

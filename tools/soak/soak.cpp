@@ -26,10 +26,11 @@
 #if defined(TAMSOR_SOAK_ASAN)
 #include <atomic>
 // From AddressSanitizer's allocator interface (gcc does not ship its header).
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the sanitizer's own name
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*,
-                                                                             std::size_t),
-                                                         void (*free_hook)(const volatile void*));
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the sanitizer's own name
+extern "C" int __sanitizer_install_malloc_and_free_hooks(
+    void (*malloc_hook)(const volatile void*, std::size_t), void (*free_hook)(const volatile void*));
 #else
 #include <malloc.h>
 #endif
