@@ -353,6 +353,9 @@
     soundsReady: () => audio.buffers.filter((b) => b).length,
     ended: () => state.ended,
     firstPictureAt: () => state.firstPicture,
+    // What the page knows of its focus, and the mix's volume (null before the unlock).
+    focusState: () => ({ visible: state.visible, focused: state.focused,
+      gain: audio.master ? audio.master.gain.value : null }),
     errorText: () => (state.boxUp ? document.getElementById('error-text').textContent : ''),
   };
 

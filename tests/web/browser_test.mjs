@@ -185,6 +185,51 @@ function compare(name) {
   return `${name}: ${count} pixels differ, the first at (${first % 800}, ${Math.floor(first / 800)})`;
 }
 
+// A page sent behind another tab and brought back: silent and without frames while hidden,
+// then on a new timeline at 60 frames a second, with no burst of the frames it missed.
+async function hiddenTab(browser, port) {
+  const page = await browser.newPage();
+  page.on('console', (m) => { if (m.type() === 'error') fail(`hidden tab: console error: ${m.text()}`); });
+  page.on('pageerror', (e) => fail(`hidden tab: page error: ${e.message}`));
+  try {
+    await page.goto(`http://127.0.0.1:${port}/`, { waitUntil: 'load', timeout: 60000 });
+    await page.bringToFront();
+    // A click on the bar beside the canvas (800 x 600 here): the gesture that lets the page
+    // make sound, and nothing the game sees.
+    await page.mouse.click(5, 590);
+    await within(10, 'Web Audio running after a click', () => page.evaluate(() => window.tamsorTest.audioState() === 'running'));
+    await within(30, 'thirty frames on the paced loop', () => page.evaluate(() => window.tamsor.frames >= 30));
+    const front = await page.evaluate(() => window.tamsorTest.focusState());
+    if (!(front.visible && front.focused && front.gain > 0)) fail(`in front the page is ${JSON.stringify(front)}`);
+
+    const other = await browser.newPage();
+    await other.bringToFront();
+    await within(10, 'the page hidden behind another tab', () => page.evaluate(() => !window.tamsorTest.focusState().visible));
+    const behind = await page.evaluate(() => window.tamsorTest.focusState());
+    if (behind.gain !== 0) fail(`hidden, the page's mix is at ${behind.gain}, not silent`);
+    const hiddenAt = await page.evaluate(() => window.tamsor.frames);
+    await new Promise((r) => setTimeout(r, 1000));
+    const hiddenAfter = await page.evaluate(() => window.tamsor.frames);
+    if (hiddenAfter !== hiddenAt) fail(`${hiddenAfter - hiddenAt} frames ran while the page was hidden`);
+
+    await page.bringToFront();
+    await other.close();
+    await within(10, 'the page in front again', () => page.evaluate(() => window.tamsorTest.focusState().visible));
+    const backAt = await page.evaluate(() => ({ frames: window.tamsor.frames, time: performance.now() }));
+    await new Promise((r) => setTimeout(r, 1000));
+    const later = await page.evaluate(() => ({ frames: window.tamsor.frames, time: performance.now() }));
+    const ran = later.frames - backAt.frames;
+    const allowed = ((later.time - backAt.time) / 1000) * 60 + 5;
+    if (ran > allowed) fail(`${ran} frames ran in the ${(later.time - backAt.time).toFixed(0)} ms after the page came back: a burst`);
+    if (ran === 0) fail('no frames ran after the page came back');
+    const again = await page.evaluate(() => window.tamsorTest.focusState());
+    if (!(again.gain > 0)) fail(`back in front the mix stays at ${again.gain}`);
+    log(`hidden behind another tab: silent, no frames; back: ${ran} frames in ${(later.time - backAt.time).toFixed(0)} ms`);
+  } finally {
+    await page.close();
+  }
+}
+
 // A page whose layout list is missing: the same error box as the desktop's, over the page and
 // on the console, and no frame runs.
 async function missingList(browser) {
@@ -359,6 +404,7 @@ async function main() {
     if (started.some((n, i) => n === 0 && calls.some((c) => c.op === 'play' && c.index === i && c.frame >= unlockFrame))) {
       fail('a sound the game played after the first click never started through Web Audio');
     }
+    await hiddenTab(browser, port);
     await missingList(browser);
   } finally {
     await browser.close();
