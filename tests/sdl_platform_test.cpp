@@ -170,8 +170,8 @@ TEST_P(SdlPresentTest, ResizingRemakesTheSurfaceBlackAtTheNewSize) {
   };
   // Past 4096 a side the surface stops growing; past 4096 x 4096 pixels the accelerated path
   // presents through the window surface, and comes back when the window is small again.
-  for (Case c : {Case{1024, 700}, Case{1, 1}, Case{4000, 3000}, Case{5000, 3500}, Case{640, 480},
-                 Case{800, 600}}) {
+  for (Case c : {Case{1024, 700}, Case{1, 1}, Case{4000, 3000}, Case{5000, 3500}, Case{6000, 200},
+                 Case{640, 480}, Case{800, 600}}) {
     Paint(static_cast<std::uint32_t>(c.w));
     SDL_SetWindowSize(window, c.w, c.h);
     Pump();
@@ -182,7 +182,7 @@ TEST_P(SdlPresentTest, ResizingRemakesTheSurfaceBlackAtTheNewSize) {
     // A huge window's surface is not kept once the window is small again.
     EXPECT_EQ(s.pixels.capacity(), s.pixels.size()) << c.w << "x" << c.h;
     EXPECT_TRUE(AllBlack(s)) << c.w << "x" << c.h;
-    const bool renderer = Expected() == PresentPath::kAccelerated &&
+    const bool renderer = Expected() == PresentPath::kAccelerated && c.w <= kMaxSurfaceSide &&
                           std::int64_t{c.w} * c.h <= kMaxRendererArea;
     EXPECT_EQ(display.Renderer() != nullptr, renderer) << c.w << "x" << c.h;
     // The picture sits at the top left, unscaled, whatever the window's size.

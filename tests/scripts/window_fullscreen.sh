@@ -118,12 +118,13 @@ scaled_error() {
 }
 scaled_close() { local e; e="$(scaled_error "$@")"; awk -v e="$e" 'BEGIN { exit !(e != "" && e < 0.01) }'; }
 # click_until X Y REF GW GH GX GY: clicks game pixel (X, Y) until that rectangle looks like REF
-# (a press can come while the game still ignores presses after the last one).
+# (a press can come while the game still ignores presses after the last one). The pointer
+# then rests over the board, or with REST=corner in the screen's corner.
 click_until() {
   local attempt
   for attempt in 1 2 3; do
     fs_press "$1" "$2"
-    fs_point 300 300
+    if [ "${REST:-}" = corner ]; then xdotool mousemove 0 0; else fs_point 300 300; fi
     within 4 scaled_close "${@:3}" && return 0
     log "   the press at game $1,$2 did not give $3 yet (error $(scaled_error "${@:3}"))"
   done
@@ -173,9 +174,7 @@ for screen in 1024x768 1920x1080; do
   # it is picked where the pointer is and lands on a board place, as in the window.
   # (The chosen picture's frame is what tells menu1 from menu0.)
   click_until 450 380 menu1 320 220 300 250 || fail "$screen: the click on picture 1 did not choose it (error $(scaled_error menu1 320 220 300 250))"
-  fs_press 500 558
-  fs_point 300 300
-  within 15 scaled_close game 640 510 || fail "$screen: no new game after Play (error $(scaled_error game 640 510))"
+  click_until 500 558 game 640 510 || fail "$screen: no new game after Play (error $(scaled_error game 640 510))"
   click_until 84 18 game_armed 200 40 || fail "$screen: the placing aid is not armed (error $(scaled_error game_armed 200 40))"
   import -window root "$work/before.png"
   cp "$work/before.png" "$shots/$screen-before.png"
@@ -211,9 +210,7 @@ PY
   log "$screen: a drag in full screen placed a piece on its board place $placed"
 
   # 3. Back to the menu (toolbar button 1), then F11 again: the 800 x 600 window, unscaled.
-  fs_press 56 18
-  xdotool mousemove 0 0
-  within 10 scaled_close menu1 || fail "$screen: toolbar button 1 did not bring back the menu in full screen (error $(scaled_error menu1))"
+  REST=corner click_until 56 18 menu1 || fail "$screen: toolbar button 1 did not bring back the menu in full screen (error $(scaled_error menu1))"
   toggle F11
   within 10 fs_size_is 800 600 || fail "$screen: F11 again did not give back an 800x600 window (${X11_W}x$X11_H)"
   xdotool mousemove 0 0
@@ -224,8 +221,12 @@ PY
   # 4. Alt+Enter into full screen, and a click on the scaled exit button closes the game.
   toggle alt+Return
   within 10 fs_size_is "$SW" "$SH" || fail "$screen: Alt+Enter did not fill the screen"
-  fs_press 150 550
-  within 10 eval '! x11_game_alive' || fail "$screen: the scaled exit button did not close the game"
+  _ended() { ! x11_game_alive; }
+  for attempt in 1 2 3; do
+    fs_press 150 550
+    within 5 _ended && break
+  done
+  _ended || fail "$screen: the scaled exit button did not close the game"
   status="$(x11_game_status)"
   [ "$status" -eq 0 ] || fail "$screen: exit status $status after the exit button"
   log "$screen: Alt+Enter, and the scaled exit button closed the game (status 0)"

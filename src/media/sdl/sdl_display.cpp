@@ -188,7 +188,9 @@ std::string SdlDisplay::Start() {
 }
 
 bool SdlDisplay::UseRenderer() const {
-  return path_ == PresentPath::kAccelerated &&
+  // A side past the surface's cap is past what GL drawables are sure to take as well.
+  return path_ == PresentPath::kAccelerated && clientWidth_ <= kMaxSurfaceSide &&
+         clientHeight_ <= kMaxSurfaceSide &&
          std::int64_t{clientWidth_} * clientHeight_ <= kMaxRendererArea;
 }
 

@@ -28,8 +28,9 @@ inline constexpr int kClientHeight = 600;
 // the surface is 64 MB.
 inline constexpr int kMaxSurfaceSide = 4096;
 // A GL drawable costs the window's whole size, several times over with a software
-// rasterizer, whatever is drawn into it. A window larger than this many pixels is presented
-// through the window surface instead, which paints only the part that can be seen.
+// rasterizer, whatever is drawn into it. A window larger than this many pixels, or wider or
+// taller than kMaxSurfaceSide, is presented through the window surface instead, which paints
+// only the part that can be seen.
 inline constexpr std::int64_t kMaxRendererArea = std::int64_t{4096} * 4096;
 // How the picture is scaled in full screen (see docs/platform.md for why).
 inline constexpr bool kFullScreenSmooth = true;
