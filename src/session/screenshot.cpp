@@ -51,7 +51,7 @@ std::string UserDirsPictures(const std::string& file, const std::string& home) {
 }  // namespace
 
 std::string PicturesFolder(const char* (*getenv)(const char*)) {
-  const std::string home = Env(getenv, "HOME");
+  std::string home = Env(getenv, "HOME");
   std::string pictures = Env(getenv, "XDG_PICTURES_DIR");
   if (pictures.empty() || pictures.front() != '/') {
     std::string config = Env(getenv, "XDG_CONFIG_HOME");
@@ -95,7 +95,7 @@ std::string SaveScreenshot(const media::Surface& back, const std::string& folder
     throw;
   }
   for (int n = 1; n <= 1000; ++n) {
-    const std::string name =
+    std::string name =
         std::string("tamsor-") + stamp + (n > 1 ? "-" + std::to_string(n) : "") + ".png";
     const std::string path = folder + "/" + name;
     if (::link(hidden.c_str(), path.c_str()) == 0) {

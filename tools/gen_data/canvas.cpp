@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "dmath.h"
 
@@ -289,22 +290,22 @@ Sdf Polygon(std::vector<std::pair<double, double>> pts) {
 }
 
 Sdf Union(Sdf a, Sdf b) {
-  return [=](double x, double y) { double p = a(x, y), q = b(x, y); return p < q ? p : q; };
+  return [a = std::move(a), b = std::move(b)](double x, double y) { double p = a(x, y), q = b(x, y); return p < q ? p : q; };
 }
 Sdf Subtract(Sdf a, Sdf b) {
-  return [=](double x, double y) { double p = a(x, y), q = -b(x, y); return p > q ? p : q; };
+  return [a = std::move(a), b = std::move(b)](double x, double y) { double p = a(x, y), q = -b(x, y); return p > q ? p : q; };
 }
 Sdf Intersect(Sdf a, Sdf b) {
-  return [=](double x, double y) { double p = a(x, y), q = b(x, y); return p > q ? p : q; };
+  return [a = std::move(a), b = std::move(b)](double x, double y) { double p = a(x, y), q = b(x, y); return p > q ? p : q; };
 }
 Sdf Ring(Sdf a, double halfWidth) {
-  return [=](double x, double y) { return std::fabs(a(x, y)) - halfWidth; };
+  return [a = std::move(a), halfWidth](double x, double y) { return std::fabs(a(x, y)) - halfWidth; };
 }
 Sdf Offset(Sdf a, double by) {
-  return [=](double x, double y) { return a(x, y) - by; };
+  return [a = std::move(a), by](double x, double y) { return a(x, y) - by; };
 }
 Sdf Translate(Sdf a, double dx, double dy) {
-  return [=](double x, double y) { return a(x - dx, y - dy); };
+  return [a = std::move(a), dx, dy](double x, double y) { return a(x - dx, y - dy); };
 }
 
 Color GradientAt(const std::vector<std::pair<double, Color>>& stops, double t) {
@@ -320,7 +321,7 @@ Color GradientAt(const std::vector<std::pair<double, Color>>& stops, double t) {
 }
 
 Shader VGradient(double y0, double y1, std::vector<std::pair<double, Color>> stops) {
-  return [=](double, double y) { return GradientAt(stops, (y - y0) / (y1 - y0)); };
+  return [stops = std::move(stops), y0, y1](double, double y) { return GradientAt(stops, (y - y0) / (y1 - y0)); };
 }
 
 Shader Solid(Color c) {

@@ -148,7 +148,9 @@ media::ImageItem CutPieces(const Canvas& picture, const JigsawCut& cut) {
         if (light < 0) c = Mix(c, Hex(0x000000), std::min(-light, 0.4));
         std::uint32_t p = Pack(c);
         if (p == kKey) p = kKey - 0x010000;
-        item.pixels[static_cast<std::size_t>(row * kPieceSize + v) * item.width + col * kPieceSize + u] = p;
+        const std::size_t at = static_cast<std::size_t>(row * kPieceSize + v) * item.width +
+                               static_cast<std::size_t>(col * kPieceSize + u);
+        item.pixels[at] = p;
       }
   }
   return item;

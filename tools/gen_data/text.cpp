@@ -102,7 +102,7 @@ Mask Font::Render(const std::string& utf8, int pixelSize, int* baseline) const {
   int height = ascent + descent + 2 * pad;
   Mask m(width, height);
   *baseline = pad + ascent;
-  FT_Pos pen = pad * 64;
+  FT_Pos pen = static_cast<FT_Pos>(pad) * 64;
   FT_UInt prev = 0;
   for (std::uint32_t cp : DecodeUtf8(utf8)) {
     FT_UInt gi = FT_Get_Char_Index(face, cp);

@@ -2,6 +2,7 @@
 #include "ui.h"
 
 #include <cmath>
+#include <utility>
 
 #include "dmath.h"
 
@@ -16,7 +17,7 @@ Box BoxOf(double x0, double y0, double x1, double y1, int pad) {
 
 Sdf Rotate(Sdf a, double cx, double cy, double angle) {
   double s = Sin(angle), co = Cos(angle);
-  return [=](double x, double y) {
+  return [a = std::move(a), cx, cy, s, co](double x, double y) {
     double dx = x - cx, dy = y - cy;
     return a(cx + dx * co + dy * s, cy - dx * s + dy * co);
   };

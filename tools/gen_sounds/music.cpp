@@ -51,7 +51,9 @@ class Loop {
   Loop(int rate, int frames) : rate_(rate), step_(frames / kSixteenths), frames_(frames) {}
 
   std::vector<double> Bus() const { return std::vector<double>(frames_, 0.0); }
-  std::vector<double> Slot(int sixteenths) const { return std::vector<double>(step_ * sixteenths, 0.0); }
+  std::vector<double> Slot(int sixteenths) const {
+    return std::vector<double>(static_cast<std::size_t>(step_) * sixteenths, 0.0);
+  }
   long Start(int sixteenth) const { return static_cast<long>(step_) * sixteenth; }
   int rate() const { return rate_; }
   double Ms(double ms) const { return ms * rate_ / 1000.0; }
@@ -136,7 +138,8 @@ std::vector<double> LoopedEcho(const std::vector<double>& x, long delay, double 
   const long n = static_cast<long>(x.size());
   std::vector<double> y = x;
   double g = gain;
-  for (long k = 1; g > 1e-7; ++k, g *= gain) {
+  // Echoes until they fade below hearing: g falls geometrically, k counts them.
+  for (long k = 1; g > 1e-7; ++k, g *= gain) {  // NOLINT(clang-analyzer-security.FloatLoopCounter)
     const long shift = (k * delay) % n;
     for (long i = 0; i < n; ++i) y[i] += g * x[(i - shift + n) % n];
   }
