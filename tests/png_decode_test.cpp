@@ -71,7 +71,7 @@ TEST(PngDecoders, EveryPictureOfTheGameDecodesAlike) {
 TEST(PngDecoders, BothRefuseTheSameBrokenAndUnsupportedPictures) {
   constexpr int kW = 37;
   constexpr int kH = 23;
-  std::vector<std::uint32_t> pixels(kW * kH);
+  std::vector<std::uint32_t> pixels(std::size_t{kW} * kH);
   std::uint32_t seed = 12345;
   for (std::uint32_t& p : pixels) {
     seed = seed * 1664525u + 1013904223u;

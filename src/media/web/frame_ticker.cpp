@@ -9,7 +9,7 @@ int FrameTicker::FramesDue(std::int64_t nowMicros) {
     started_ = true;
     start_ = nowMicros;
     frames_ = 0;
-  } else if (nowMicros - Due(frames_) > kMaxCatchUp * 1000000 / kFramesPerSecond) {
+  } else if (nowMicros - Due(frames_) > std::int64_t{kMaxCatchUp} * 1000000 / kFramesPerSecond) {
     // More behind than a short stall explains: no burst, a new timeline from now.
     start_ = nowMicros;
     frames_ = 0;

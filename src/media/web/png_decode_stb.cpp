@@ -86,7 +86,9 @@ std::string DecodeListPngStb(const std::uint8_t* data, std::size_t size, std::ui
     return "unexpected PNG size";
   const stbi_uc* in = rgb.get();
   const std::size_t count = std::size_t{width} * height;
+  // stb_image fills every byte of the picture it returns (the analyzer cannot see into it).
   for (std::size_t i = 0; i < count; ++i, in += 3)
+    // NOLINTNEXTLINE(clang-analyzer-core.UndefinedBinaryOperatorResult)
     pixels[i] = std::uint32_t{in[0]} << 16 | std::uint32_t{in[1]} << 8 | in[2];
   return "";
 }
