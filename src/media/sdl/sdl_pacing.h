@@ -29,11 +29,7 @@ class FramePacer {
   void RecordPresent(std::uint64_t ticks);
   // True until the first window is full.
   bool Deciding() const { return !decided_; }
-  bool SelfPaced() const { return selfPaced_ || forced_; }
-  void ForceSelfPaced() {
-    forced_ = true;
-    decided_ = true;
-  }
+  bool SelfPaced() const { return selfPaced_; }
 
   // The moment the next present is due, given the counter now; each call moves the
   // deadline one period on. A present more than a period late starts a new timeline at
@@ -50,7 +46,6 @@ class FramePacer {
   int samples_ = 0;
   bool decided_ = false;
   bool selfPaced_ = false;
-  bool forced_ = false;
   std::uint64_t deadline_ = 0;
   bool haveDeadline_ = false;
 };
