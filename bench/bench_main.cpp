@@ -23,7 +23,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
       const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
       if (!median && !single) continue;
-      medians_[run.run_name.function_name] = ToMicroseconds(run.GetAdjustedCPUTime(), run.time_unit);
+      medians_[run.run_name.function_name] =
+          ToMicroseconds(run.GetAdjustedCPUTime(), run.time_unit);
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -36,7 +37,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (slash == std::string::npos) continue;
       jobs[name.substr(0, slash)][name.substr(slash + 1)] = time;
     }
-    std::printf("\nRatios (median CPU time; ratio = best peer / ours, above 1 means ours is faster)\n");
+    std::printf(
+        "\nRatios (median CPU time; ratio = best peer / ours, above 1 means ours is faster)\n");
     std::printf("%-26s %12s  %-28s %12s  %7s\n", "job", "ours us", "best peer", "peer us", "ratio");
     for (const auto& [job, whos] : jobs) {
       const auto ours = whos.find("ours");
@@ -102,7 +104,8 @@ int main(int argc, char** argv) {
   std::string aggregates = "--benchmark_report_aggregates_only=true";
   std::string minTime = "--benchmark_min_time=0.05";
   if (!HasFlag(argc, argv, "--benchmark_repetitions")) args.push_back(repetitions.data());
-  if (!HasFlag(argc, argv, "--benchmark_enable_random_interleaving")) args.push_back(interleave.data());
+  if (!HasFlag(argc, argv, "--benchmark_enable_random_interleaving"))
+    args.push_back(interleave.data());
   if (!HasFlag(argc, argv, "--benchmark_report_aggregates_only")) args.push_back(aggregates.data());
   if (!HasFlag(argc, argv, "--benchmark_min_time")) args.push_back(minTime.data());
   int count = static_cast<int>(args.size());

@@ -14,11 +14,12 @@ namespace tamsor::bench {
 
 namespace {
 
-constexpr int kPiece = 17;           // any piece of the sheet
-constexpr int kRockingAngle = 3;     // a tray piece mid-rock: 3/256 of a turn
-constexpr int kSparkSide = 16;       // the spark picture, stretched to 30 x 30
-constexpr int kSparkAlpha = 200;     // a spark part-way through its fade
-constexpr int kCaptionAlpha = 130;   // the intro caption half faded in (its alphas step by 6 from -20)
+constexpr int kPiece = 17;        // any piece of the sheet
+constexpr int kRockingAngle = 3;  // a tray piece mid-rock: 3/256 of a turn
+constexpr int kSparkSide = 16;    // the spark picture, stretched to 30 x 30
+constexpr int kSparkAlpha = 200;  // a spark part-way through its fade
+constexpr int kCaptionAlpha =
+    130;  // the intro caption half faded in (its alphas step by 6 from -20)
 constexpr media::Rect kSparkRect{400, 300, 430, 330};
 constexpr media::Rect kCaptionRect{250, 200, 550, 252};
 
@@ -33,9 +34,9 @@ media::ImageItem SmallSpark() {
       const int dx = 2 * x + 1 - kSparkSide;
       const int dy = 2 * y + 1 - kSparkSide;
       const int level = std::max(0, 255 - (dx * dx + dy * dy) * 255 / (kSparkSide * kSparkSide));
-      item.pixels[y * kSparkSide + x] =
-          static_cast<std::uint32_t>(level) << 16 | static_cast<std::uint32_t>(level * 3 / 4) << 8 |
-          static_cast<std::uint32_t>(level / 3);
+      item.pixels[y * kSparkSide + x] = static_cast<std::uint32_t>(level) << 16 |
+                                        static_cast<std::uint32_t>(level * 3 / 4) << 8 |
+                                        static_cast<std::uint32_t>(level / 3);
     }
   }
   media::ImageList list;
@@ -57,7 +58,8 @@ struct DrawingJobs {
     renderer = SDL_CreateSoftwareRenderer(sdlDest);
     piecePixels = WithAlphaFromKey(Sheet());
     SDL_Surface* piece = SDL_CreateRGBSurfaceWithFormatFrom(
-        piecePixels.data() + Sheet().PatternTop(kPiece) * Sheet().width + Sheet().PatternLeft(kPiece),
+        piecePixels.data() + Sheet().PatternTop(kPiece) * Sheet().width +
+            Sheet().PatternLeft(kPiece),
         90, 90, 32, Sheet().width * 4, SDL_PIXELFORMAT_ARGB8888);
     pieceTexture = SDL_CreateTextureFromSurface(renderer, piece);
     SDL_FreeSurface(piece);
@@ -111,9 +113,8 @@ void RegisterDrawingBenchmarks() {
 
   // The background: 800 x 600, no colour key.
   Register("Op_Background800x600", "ours", [jobs, &j] { j.Layout(0).DrawImage(j.dest, 0, 0, 0); });
-  Register("Op_Background800x600", "SDL_BlitSurface", [jobs, &j] {
-    j.sdl.Copy(j.Layout(0), 0, 0, 0, j.sdlDest);
-  });
+  Register("Op_Background800x600", "SDL_BlitSurface",
+           [jobs, &j] { j.sdl.Copy(j.Layout(0), 0, 0, 0, j.sdlDest); });
   Register("Op_Background800x600", "floor_memcpy", [jobs, &j] {
     std::memcpy(j.memcpyTarget.data(), j.Layout(0).pixels.data(), 800 * 600 * 4);
   });
@@ -124,20 +125,19 @@ void RegisterDrawingBenchmarks() {
     SDL_Rect at{0, 0, 800, 600};
     SDL_BlitSurface(j.frameNoRle, nullptr, j.sdlDest, &at);
   });
-  Register("Op_KeyedFrame800x600", "SDL_ColorKey_RLE", [jobs, &j] {
-    j.sdl.Copy(j.Layout(10), 0, 0, 0, j.sdlDest);
-  });
+  Register("Op_KeyedFrame800x600", "SDL_ColorKey_RLE",
+           [jobs, &j] { j.sdl.Copy(j.Layout(10), 0, 0, 0, j.sdlDest); });
 
   // A placed piece: one 90 x 90 pattern of the keyed sheet.
-  Register("Op_KeyedPiece90x90", "ours", [jobs, &j] { j.Sheet().DrawImage(j.dest, 300, 200, kPiece); });
+  Register("Op_KeyedPiece90x90", "ours",
+           [jobs, &j] { j.Sheet().DrawImage(j.dest, 300, 200, kPiece); });
   Register("Op_KeyedPiece90x90", "SDL_ColorKey", [jobs, &j] {
     SDL_Rect src{j.Sheet().PatternLeft(kPiece), j.Sheet().PatternTop(kPiece), 90, 90};
     SDL_Rect at{300, 200, 90, 90};
     SDL_BlitSurface(j.sheetNoRle, &src, j.sdlDest, &at);
   });
-  Register("Op_KeyedPiece90x90", "SDL_ColorKey_RLE", [jobs, &j] {
-    j.sdl.Copy(j.Sheet(), kPiece, 300, 200, j.sdlDest);
-  });
+  Register("Op_KeyedPiece90x90", "SDL_ColorKey_RLE",
+           [jobs, &j] { j.sdl.Copy(j.Sheet(), kPiece, 300, 200, j.sdlDest); });
 
   // A rocking tray piece: 90 x 90 turned about its middle, in the tray's left column.
   constexpr int kTrayX = place::kLeftColumnX;
@@ -160,20 +160,16 @@ void RegisterDrawingBenchmarks() {
   });
 
   // A spark: a small picture stretched to 30 x 30 and added with its fading weight.
-  Register("Op_AddSpark30x30", "ours", [jobs, &j] {
-    j.spark.DrawImageAdd(j.dest, kSparkRect, 0, kSparkAlpha);
-  });
-  Register("Op_AddSpark30x30", "SDL_BlitScaled_ADD", [jobs, &j] {
-    j.sdl.Add(j.spark, 0, kSparkRect, kSparkAlpha, j.sdlDest);
-  });
-  Register("Op_AddSpark30x30", "pixman_ADD", [jobs, &j] {
-    j.pixman.Add(j.spark, 0, kSparkRect, kSparkAlpha, j.pixmanDest);
-  });
+  Register("Op_AddSpark30x30", "ours",
+           [jobs, &j] { j.spark.DrawImageAdd(j.dest, kSparkRect, 0, kSparkAlpha); });
+  Register("Op_AddSpark30x30", "SDL_BlitScaled_ADD",
+           [jobs, &j] { j.sdl.Add(j.spark, 0, kSparkRect, kSparkAlpha, j.sdlDest); });
+  Register("Op_AddSpark30x30", "pixman_ADD",
+           [jobs, &j] { j.pixman.Add(j.spark, 0, kSparkRect, kSparkAlpha, j.pixmanDest); });
 
   // The intro caption: 300 x 52 blended at half strength.
-  Register("Op_BlendCaption300x52", "ours", [jobs, &j] {
-    j.Layout(29).DrawImageAlpha(j.dest, kCaptionRect, 0, kCaptionAlpha);
-  });
+  Register("Op_BlendCaption300x52", "ours",
+           [jobs, &j] { j.Layout(29).DrawImageAlpha(j.dest, kCaptionRect, 0, kCaptionAlpha); });
   Register("Op_BlendCaption300x52", "pixman_OVER_mask", [jobs, &j] {
     j.pixman.Blend(j.Layout(29), 0, kCaptionRect, kCaptionAlpha, j.pixmanDest);
   });
@@ -186,12 +182,10 @@ void RegisterDrawingBenchmarks() {
 
   // The same at exactly half strength, an alpha the intro never draws: SDL has a shortcut for
   // it (the average of source and target, a different rounding), shown for the record.
-  Register("Op_BlendCaptionAlpha128", "ours", [jobs, &j] {
-    j.Layout(29).DrawImageAlpha(j.dest, kCaptionRect, 0, 128);
-  });
-  Register("Op_BlendCaptionAlpha128", "pixman_OVER_mask", [jobs, &j] {
-    j.pixman.Blend(j.Layout(29), 0, kCaptionRect, 128, j.pixmanDest);
-  });
+  Register("Op_BlendCaptionAlpha128", "ours",
+           [jobs, &j] { j.Layout(29).DrawImageAlpha(j.dest, kCaptionRect, 0, 128); });
+  Register("Op_BlendCaptionAlpha128", "pixman_OVER_mask",
+           [jobs, &j] { j.pixman.Blend(j.Layout(29), 0, kCaptionRect, 128, j.pixmanDest); });
   Register("Op_BlendCaptionAlpha128", "SDL_BlitScaled_BLEND", [jobs, &j] {
     SDL_SetSurfaceAlphaMod(j.captionSurface, 128);
     SDL_Rect src{0, 0, 300, 52};

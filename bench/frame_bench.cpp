@@ -84,8 +84,10 @@ void RegisterFrameBenchmarks() {
     const char* name;
     std::vector<Draw> draws;
   } parts[] = {
-      {"FramePart_Layers", part([](const Draw& d, bool piece) { return d.kind == Draw::kCopy && !piece; })},
-      {"FramePart_PlacedAndHeld", part([](const Draw& d, bool piece) { return d.kind == Draw::kCopy && piece; })},
+      {"FramePart_Layers",
+       part([](const Draw& d, bool piece) { return d.kind == Draw::kCopy && !piece; })},
+      {"FramePart_PlacedAndHeld",
+       part([](const Draw& d, bool piece) { return d.kind == Draw::kCopy && piece; })},
       {"FramePart_TrayRotated", part([](const Draw& d, bool) { return d.kind == Draw::kRotated; })},
       {"FramePart_Sparks", part([](const Draw& d, bool) { return d.kind == Draw::kAdd; })},
   };

@@ -17,6 +17,7 @@ int main() {
   tamsor_heaviest_frame(&world);
   std::uint64_t sum = 0;
   for (std::uint32_t p : world.Back().pixels) sum = sum * 31 + p;
-  std::printf("heaviest frame drawn, pixel checksum %016llx\n", static_cast<unsigned long long>(sum));
+  std::printf("heaviest frame drawn, pixel checksum %016llx\n",
+              static_cast<unsigned long long>(sum));
   return 0;
 }

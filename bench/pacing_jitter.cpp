@@ -66,7 +66,9 @@ void Report(const char* name, const Stats& s) {
   double var = 0;
   for (double x : s.intervalMs) var += (x - mean) * (x - mean);
   std::sort(off.begin(), off.end());
-  auto at = [&](double p) { return off[std::min(off.size() - 1, static_cast<std::size_t>(p * off.size()))]; };
+  auto at = [&](double p) {
+    return off[std::min(off.size() - 1, static_cast<std::size_t>(p * off.size()))];
+  };
   std::printf("| %s | %.3f | %.3f | %.0f | %.0f | %.0f | %.1f %% |\n", name, mean,
               std::sqrt(var / s.intervalMs.size()), at(0.5), at(0.99), off.back(),
               100.0 * s.cpu / s.wall);
@@ -100,12 +102,16 @@ int main(int argc, char** argv) {
     s.cpu += CpuSeconds() - cpu0;
     s.wall += (MonotonicNanoseconds() - wall0) / 1e9;
   }
-  std::printf("| wait | mean frame (ms) | SD (ms) | off the period, median (us) | p99 (us) | max (us) | CPU of a core |\n");
+  std::printf(
+      "| wait | mean frame (ms) | SD (ms) | off the period, median (us) | p99 (us) | max (us) | "
+      "CPU of a core |\n");
   std::printf("|---|---|---|---|---|---|---|\n");
   Report("clock_nanosleep to the deadline (now)", stats[0]);
   Report("SDL_Delay + spin (before)", stats[1]);
-  std::printf("(a frame's own work stood in by 1 ms of computing; %d blocks of %d frames each, alternating)\n",
-              blocks, frames);
+  std::printf(
+      "(a frame's own work stood in by 1 ms of computing; %d blocks of %d frames each, "
+      "alternating)\n",
+      blocks, frames);
   SDL_Quit();
   return 0;
 }

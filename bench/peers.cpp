@@ -108,8 +108,8 @@ void SdlPeer::Rotozoom(const media::ImageItem& item, int pattern, int x, int y, 
                        SDL_Surface* dest) {
   // rotozoomSurface turns counter-clockwise and returns a new surface each time, sized to
   // the turned picture and centred on the original's middle.
-  SDL_Surface* turned = rotozoomSurface(PatternWithAlpha(item, pattern), -Degrees(angle), 1.0,
-                                        SMOOTHING_OFF);
+  SDL_Surface* turned =
+      rotozoomSurface(PatternWithAlpha(item, pattern), -Degrees(angle), 1.0, SMOOTHING_OFF);
   if (turned == nullptr) return;
   SDL_SetColorKey(turned, SDL_TRUE, 0);
   SDL_SetSurfaceBlendMode(turned, SDL_BLENDMODE_NONE);
@@ -181,9 +181,8 @@ pixman_image_t* PixmanPeer::Pattern(const media::ImageItem& item, int pattern) {
 void PixmanPeer::Copy(const media::ImageItem& item, int pattern, int x, int y,
                       pixman_image_t* dest) {
   const media::Rect r = PatternRect(item, pattern);
-  pixman_image_composite32(item.transparent ? PIXMAN_OP_OVER : PIXMAN_OP_SRC, Whole(item),
-                           nullptr, dest, r.left, r.top, 0, 0, x, y, r.right - r.left,
-                           r.bottom - r.top);
+  pixman_image_composite32(item.transparent ? PIXMAN_OP_OVER : PIXMAN_OP_SRC, Whole(item), nullptr,
+                           dest, r.left, r.top, 0, 0, x, y, r.right - r.left, r.bottom - r.top);
 }
 
 void PixmanPeer::Stretched(pixman_op_t op, const media::ImageItem& item, int pattern,

@@ -39,8 +39,10 @@ class SdlPeer {
   ~SdlPeer();
 
   void Copy(const media::ImageItem& item, int pattern, int x, int y, SDL_Surface* dest);
-  void Add(const media::ImageItem& item, int pattern, media::Rect rect, int alpha, SDL_Surface* dest);
-  void Rotozoom(const media::ImageItem& item, int pattern, int x, int y, int angle, SDL_Surface* dest);
+  void Add(const media::ImageItem& item, int pattern, media::Rect rect, int alpha,
+           SDL_Surface* dest);
+  void Rotozoom(const media::ImageItem& item, int pattern, int x, int y, int angle,
+                SDL_Surface* dest);
   void Run(const std::vector<Draw>& draws, SDL_Surface* dest);
 
  private:
@@ -63,9 +65,12 @@ class PixmanPeer {
   ~PixmanPeer();
 
   void Copy(const media::ImageItem& item, int pattern, int x, int y, pixman_image_t* dest);
-  void Add(const media::ImageItem& item, int pattern, media::Rect rect, int alpha, pixman_image_t* dest);
-  void Blend(const media::ImageItem& item, int pattern, media::Rect rect, int alpha, pixman_image_t* dest);
-  void Rotate(const media::ImageItem& item, int pattern, int x, int y, int angle, pixman_image_t* dest);
+  void Add(const media::ImageItem& item, int pattern, media::Rect rect, int alpha,
+           pixman_image_t* dest);
+  void Blend(const media::ImageItem& item, int pattern, media::Rect rect, int alpha,
+             pixman_image_t* dest);
+  void Rotate(const media::ImageItem& item, int pattern, int x, int y, int angle,
+              pixman_image_t* dest);
   void Run(const std::vector<Draw>& draws, pixman_image_t* dest);
 
  private:

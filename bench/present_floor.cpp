@@ -23,7 +23,8 @@ std::uint64_t Now() {
 }
 
 void SleepUntil(std::uint64_t deadline) {
-  timespec at{static_cast<time_t>(deadline / 1000000000u), static_cast<long>(deadline % 1000000000u)};
+  timespec at{static_cast<time_t>(deadline / 1000000000u),
+              static_cast<long>(deadline % 1000000000u)};
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) != 0) {
   }
 }
@@ -41,14 +42,16 @@ int main(int argc, char** argv) {
   // A picture with something in every row: a gradient.
   std::vector<std::uint32_t> picture(800 * 600);
   for (int y = 0; y < 600; ++y) {
-    for (int x = 0; x < 800; ++x) picture[y * 800 + x] = ((x / 4) << 16) | ((y * 255 / 600) << 8) | 0x40;
+    for (int x = 0; x < 800; ++x)
+      picture[y * 800 + x] = ((x / 4) << 16) | ((y * 255 / 600) << 8) | 0x40;
   }
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   if (!software) {
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
     if (renderer == nullptr) return 1;
-    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 800, 600);
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                800, 600);
   }
   const std::uint64_t period = 1000000000u / 60;
   const std::uint64_t end = Now() + static_cast<std::uint64_t>(seconds * 1e9);

@@ -18,11 +18,11 @@
 
 #include "art.h"
 #include "jigsaw.h"
-#include "picture_load.h"
-#include "media/png_file.h"
 #include "media/dxg.h"
 #include "media/game_error.h"
 #include "media/image.h"
+#include "media/png_file.h"
+#include "picture_load.h"
 #include "text.h"
 
 namespace {
@@ -46,7 +46,8 @@ using tamsor::media::ImageList;
 Canvas PlaceCodedPicture() {
   Canvas c(kPictureW, kPictureH);
   for (int y = 0; y < kPictureH; ++y)
-    for (int x = 0; x < kPictureW; ++x) c.Set(x, y, static_cast<std::uint32_t>(x) << 9 | static_cast<std::uint32_t>(y));
+    for (int x = 0; x < kPictureW; ++x)
+      c.Set(x, y, static_cast<std::uint32_t>(x) << 9 | static_cast<std::uint32_t>(y));
   return c;
 }
 
@@ -76,7 +77,8 @@ TEST_P(ArtCut, PiecesCoverThePictureExactlyOnce) {
   for (int p = 0; p < kCols * kRows; ++p) {
     const int col = p % kCols, row = p / kCols;
     auto solid = [&](int u, int v) {
-      return u >= 0 && v >= 0 && u < kPieceSize && v < kPieceSize && PatternPixel(sheet, p, u, v) != kKey;
+      return u >= 0 && v >= 0 && u < kPieceSize && v < kPieceSize &&
+             PatternPixel(sheet, p, u, v) != kKey;
     };
     for (int v = 0; v < kPieceSize; ++v)
       for (int u = 0; u < kPieceSize; ++u) {
@@ -94,13 +96,15 @@ TEST_P(ArtCut, PiecesCoverThePictureExactlyOnce) {
           for (int du = -3; du <= 3 && deep; ++du) deep = solid(u + du, v + dv);
         if (deep) {
           ++interior;
-          ASSERT_EQ(PatternPixel(sheet, p, u, v), picture.Get(x, y)) << "piece " << p << " at " << u << "," << v;
+          ASSERT_EQ(PatternPixel(sheet, p, u, v), picture.Get(x, y))
+              << "piece " << p << " at " << u << "," << v;
         }
       }
   }
   for (int y = 0; y < kPictureH; ++y)
     for (int x = 0; x < kPictureW; ++x)
-      ASSERT_EQ(cover[static_cast<std::size_t>(y) * kPictureW + x], 1) << "picture pixel " << x << "," << y;
+      ASSERT_EQ(cover[static_cast<std::size_t>(y) * kPictureW + x], 1)
+          << "picture pixel " << x << "," << y;
   EXPECT_GT(interior, kPictureW * kPictureH / 2);
 
   // A tab is a real knob (over 150 pixels) and only one of the two neighbours has it.
@@ -192,7 +196,8 @@ TEST(ArtFiles, HoldTheCatalogue) {
     const ImageItem& s = particles.Item(i);
     // Made for adding: black at the corners, bright in the middle.
     EXPECT_EQ(s.pixels.front(), 0u);
-    EXPECT_GT(s.pixels[static_cast<std::size_t>(s.height / 2) * s.width + s.width / 2] & 0xFF, 0x80u);
+    EXPECT_GT(s.pixels[static_cast<std::size_t>(s.height / 2) * s.width + s.width / 2] & 0xFF,
+              0x80u);
   }
 }
 
@@ -204,7 +209,10 @@ TEST(ArtFiles, LitButtonsLineUpWithTheirRestingLooks) {
   const Point litAt[3] = {place::kExitButton.lit, place::kAboutButton.lit, place::kPlayButton.lit};
   for (int k = 0; k < 3; ++k) {
     const ImageItem& lit = layout.Item(item::kExitButtonLit + k);
-    for (auto [u, v] : {std::pair{0, 0}, {lit.width - 1, 0}, {0, lit.height - 1}, {lit.width - 1, lit.height - 1}}) {
+    for (auto [u, v] : {std::pair{0, 0},
+                        {lit.width - 1, 0},
+                        {0, lit.height - 1},
+                        {lit.width - 1, lit.height - 1}}) {
       const int bx = litAt[k].x - place::kMenuBar.x + u, by = litAt[k].y - place::kMenuBar.y + v;
       EXPECT_EQ(lit.pixels[static_cast<std::size_t>(v) * lit.width + u],
                 bar.pixels[static_cast<std::size_t>(by) * bar.width + bx])
@@ -232,7 +240,8 @@ TEST(ArtFonts, MissingFontIsNamed) {
     tamsor::art::Font font("/nonexistent/DejaVuSans.ttf");
     FAIL() << "no error";
   } catch (const tamsor::media::GameError& e) {
-    EXPECT_NE(std::string(e.what()).find("/nonexistent/DejaVuSans.ttf"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("/nonexistent/DejaVuSans.ttf"), std::string::npos)
+        << e.what();
   }
 }
 
@@ -289,14 +298,16 @@ class ArtMakePuzzle : public ::testing::Test {
   }
 
   std::string Bytes(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
-    std::ofstream(Path(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                      static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(Path(name), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return Path(name);
   }
 
   // Only the signature and a header chunk: the picture's claimed size is all there is.
   std::string PngHeaderOnly(const std::string& name, std::uint32_t w, std::uint32_t h) const {
-    std::vector<std::uint8_t> b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    std::vector<std::uint8_t> b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                                   0,    0,   0,   13,  'I',  'H',  'D',  'R'};
     for (std::uint32_t v : {w, h})
       for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<std::uint8_t>(v >> s));
     for (std::uint8_t v : {8, 2, 0, 0, 0}) b.push_back(v);
@@ -333,15 +344,18 @@ TEST_F(ArtMakePuzzle, RefusesWhatIsNoPicture) {
     std::string path, reason;
   } cases[] = {
       {Path("missing.png"), "No such file"},
-      {Bytes("text.png", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}), "not a PNG or JPEG"},
+      {Bytes("text.png", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}),
+       "not a PNG or JPEG"},
       {Bytes("empty.jpg", {}), "not a PNG or JPEG"},
       {Png("narrow.png", 149, 100, flat), "too small"},
       {Png("low.png", 150, 99, flat), "too small"},
       {Png("wide.png", 20001, 100, flat), "too large"},
       {PngHeaderOnly("huge.png", 12000, 12000), "too large"},  // 144 megapixels
       {PngHeaderOnly("absurd.png", 0x7FFFFFFF, 0x7FFFFFFF), "too large"},
-      {Bytes("cut.png", std::vector<std::uint8_t>(goodBytes.begin(), goodBytes.begin() + 60)), "broken PNG"},
-      {Bytes("cut.jpg", std::vector<std::uint8_t>(jpegBytes.begin(), jpegBytes.begin() + jpegBytes.size() / 2)),
+      {Bytes("cut.png", std::vector<std::uint8_t>(goodBytes.begin(), goodBytes.begin() + 60)),
+       "broken PNG"},
+      {Bytes("cut.jpg", std::vector<std::uint8_t>(jpegBytes.begin(),
+                                                  jpegBytes.begin() + jpegBytes.size() / 2)),
        "broken JPEG"},
   };
   for (const Case& c : cases) {
@@ -385,7 +399,8 @@ TEST_F(ArtMakePuzzle, ScalesAndCropsToTheBoard) {
 // The command's whole road on a small picture, and an existing output left alone on failure.
 TEST_F(ArtMakePuzzle, WritesAPuzzleListAndKeepsOldOutputOnFailure) {
   std::string in = Png("garden.png", 320, 240, [](int x, int y) {
-    return static_cast<std::uint32_t>(x * 255 / 320) << 16 | static_cast<std::uint32_t>(y * 255 / 240) << 8 | 0x40u;
+    return static_cast<std::uint32_t>(x * 255 / 320) << 16 |
+           static_cast<std::uint32_t>(y * 255 / 240) << 8 | 0x40u;
   });
   std::string out = Path("garden.dxg");
   tamsor::art::MakePuzzleFile(in, "My Garden", out);
@@ -398,9 +413,11 @@ TEST_F(ArtMakePuzzle, WritesAPuzzleListAndKeepsOldOutputOnFailure) {
   EXPECT_TRUE(list.Item(4).transparent);
 
   const std::vector<std::uint8_t> before = FileBytes(out);
-  EXPECT_THROW(tamsor::art::MakePuzzleFile(Bytes("no.png", {'n', 'o'}), "Nothing", out), tamsor::media::GameError);
+  EXPECT_THROW(tamsor::art::MakePuzzleFile(Bytes("no.png", {'n', 'o'}), "Nothing", out),
+               tamsor::media::GameError);
   EXPECT_THROW(tamsor::art::MakePuzzleFile(in, "   ", out), tamsor::media::GameError);
-  EXPECT_THROW(tamsor::art::MakePuzzleFile(in, std::string(61, 'x'), out), tamsor::media::GameError);
+  EXPECT_THROW(tamsor::art::MakePuzzleFile(in, std::string(61, 'x'), out),
+               tamsor::media::GameError);
   EXPECT_EQ(FileBytes(out), before);
 }
 

@@ -72,7 +72,8 @@ TEST(DataSearch, LocalFolderThenPlayersFileThenInstalled) {
     std::string expected;
   };
   // No ./data: the player's own puzzle1 replaces the built-in one, nothing else does.
-  for (const Case& c : {Case{"puzzle1.dxg", player + "/puzzle1.dxg"}, Case{"puzzle0.dxg", installed + "/puzzle0.dxg"},
+  for (const Case& c : {Case{"puzzle1.dxg", player + "/puzzle1.dxg"},
+                        Case{"puzzle0.dxg", installed + "/puzzle0.dxg"},
                         Case{"layout.dxg", installed + "/layout.dxg"}}) {
     EXPECT_EQ(search.Path(c.name), c.expected) << c.name;
   }
@@ -83,7 +84,8 @@ TEST(DataSearch, LocalFolderThenPlayersFileThenInstalled) {
   // Nothing installed, no local folder: the error will name ./data.
   fs::remove_all(local);
   EXPECT_EQ(media::DataSearch(local, player, "").Path("layout.dxg"), local + "/layout.dxg");
-  EXPECT_EQ(media::DataSearch(local, "", installed).Path("puzzle1.dxg"), installed + "/puzzle1.dxg");
+  EXPECT_EQ(media::DataSearch(local, "", installed).Path("puzzle1.dxg"),
+            installed + "/puzzle1.dxg");
 }
 
 TEST(DataSearch, PlayersFolderFollowsXdgDataHome) {
@@ -104,7 +106,8 @@ TEST(DataSearch, PlayersFolderFollowsXdgDataHome) {
   for (const Case& c : cases) {
     EnvSet xdg("XDG_DATA_HOME", c.xdg);
     EnvSet home("HOME", c.home);
-    EXPECT_EQ(media::PlayerDataDir(), c.expected) << c.xdg.value_or("(unset)") << " " << c.home.value_or("(unset)");
+    EXPECT_EQ(media::PlayerDataDir(), c.expected)
+        << c.xdg.value_or("(unset)") << " " << c.home.value_or("(unset)");
   }
 }
 
@@ -150,7 +153,9 @@ TEST(DataSearch, FormLoadsThePlayersPuzzleAndNamesTheMissingFile) {
   } catch (const media::GameError& e) {
     message = e.what();
   }
-  EXPECT_EQ(message.rfind("Cannot open file \"" + (s.dir / "share" / "Particles.dxg").string() + "\"", 0), 0u)
+  EXPECT_EQ(
+      message.rfind("Cannot open file \"" + (s.dir / "share" / "Particles.dxg").string() + "\"", 0),
+      0u)
       << message;
   EXPECT_FALSE(form.Timer1Enabled());
 }

@@ -134,9 +134,18 @@ void PlainTurn(const ImageItem& item, Surface& dest, int x, int y, int width, in
   double s = 0;
   switch (turn) {
     case 0: break;
-    case 64: c = 0; s = 1; break;
-    case 128: c = -1; s = 0; break;
-    case 192: c = 0; s = -1; break;
+    case 64:
+      c = 0;
+      s = 1;
+      break;
+    case 128:
+      c = -1;
+      s = 0;
+      break;
+    case 192:
+      c = 0;
+      s = -1;
+      break;
     default:
       c = std::cos(turn * (2.0 * std::numbers::pi / 256.0));
       s = std::sin(turn * (2.0 * std::numbers::pi / 256.0));
@@ -176,7 +185,9 @@ class Random {
   explicit Random(std::uint32_t seed) : engine_(seed) {}
   int In(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(engine_); }
   bool Chance(int percent) { return In(0, 99) < percent; }
-  double Real(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(engine_); }
+  double Real(double lo, double hi) {
+    return std::uniform_real_distribution<double>(lo, hi)(engine_);
+  }
 
  private:
   std::mt19937 engine_;
@@ -244,7 +255,9 @@ int RandomCoordinate(Random& r, int extent) {
 Rect RandomRect(Random& r, int w, int h) {
   if (r.Chance(5)) {
     // huge, or empty and inverted
-    if (r.Chance(50)) return {INT_MIN + r.In(0, 9), INT_MIN + r.In(0, 9), INT_MAX - r.In(0, 9), INT_MAX - r.In(0, 9)};
+    if (r.Chance(50))
+      return {INT_MIN + r.In(0, 9), INT_MIN + r.In(0, 9), INT_MAX - r.In(0, 9),
+              INT_MAX - r.In(0, 9)};
     const int x = r.In(0, w);
     const int y = r.In(0, h);
     return {x, y, x - r.In(0, 5), y + r.In(-5, 5)};
@@ -444,7 +457,8 @@ TEST(DrawingDiff, CopiesFollowChangesMadeAfterPreparing) {
     switch (round % 3) {
       case 0: {
         std::vector<std::uint32_t> fresh(item.pixels.size());
-        for (std::uint32_t& p : fresh) p = r.Chance(40) ? kKey : static_cast<std::uint32_t>(r.In(0, 0xFFFFFF));
+        for (std::uint32_t& p : fresh)
+          p = r.Chance(40) ? kKey : static_cast<std::uint32_t>(r.In(0, 0xFFFFFF));
         item.pixels.swap(fresh);
         break;
       }

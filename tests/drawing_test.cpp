@@ -34,8 +34,9 @@ ImageItem Numbered(int w, int h, std::uint32_t tag = 0x10) {
   item.pixels.resize(static_cast<std::size_t>(w) * h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      item.pixels[static_cast<std::size_t>(y) * w + x] =
-          tag << 16 | static_cast<std::uint32_t>(x & 0xFF) << 8 | static_cast<std::uint32_t>(y & 0xFF);
+      item.pixels[static_cast<std::size_t>(y) * w + x] = tag << 16 |
+                                                         static_cast<std::uint32_t>(x & 0xFF) << 8 |
+                                                         static_cast<std::uint32_t>(y & 0xFF);
   return item;
 }
 
@@ -135,8 +136,8 @@ TEST(DrawingPatterns, OutOfRangePatternsAndUnpreparedItemsDrawNothing) {
     const ImageItem* item;
     int pattern;
   };
-  for (const Draw d : {Draw{&item, -1}, Draw{&item, 2}, Draw{&item, INT_MAX},
-                       Draw{&item, INT_MIN}, Draw{&unprepared, 0}}) {
+  for (const Draw d : {Draw{&item, -1}, Draw{&item, 2}, Draw{&item, INT_MAX}, Draw{&item, INT_MIN},
+                       Draw{&unprepared, 0}}) {
     SCOPED_TRACE(d.pattern);
     Surface s = Canvas(16, 16, 0x123456);
     d.item->DrawImage(s, 0, 0, d.pattern);
@@ -160,13 +161,12 @@ TEST(DrawingCopy, ClipsAtEveryEdge) {
     int firstX, firstY, lastX, lastY;  // drawn target area, inclusive; firstX > lastX: none
   };
   const Case cases[] = {
-      {800, 0, 1, 0, 0, 0},          // just past the right edge
-      {-20, 0, 0, 0, 29, 49},        // its right-hand 30 columns
-      {0, -49, 0, 0, 49, 0},         // only the bottom row
-      {0, -50, 1, 0, 0, 0},          // just above the top
+      {800, 0, 1, 0, 0, 0},            // just past the right edge
+      {-20, 0, 0, 0, 29, 49},          // its right-hand 30 columns
+      {0, -49, 0, 0, 49, 0},           // only the bottom row
+      {0, -50, 1, 0, 0, 0},            // just above the top
       {770, 580, 770, 580, 799, 599},  // cut at the right and the bottom
-      {100, 600, 1, 0, 0, 0},
-      {INT_MIN, INT_MIN, 1, 0, 0, 0},
+      {100, 600, 1, 0, 0, 0},         {INT_MIN, INT_MIN, 1, 0, 0, 0},
       {INT_MAX, INT_MAX, 1, 0, 0, 0},
   };
   for (const Case& c : cases) {
@@ -241,8 +241,8 @@ TEST(DrawingBlend, AddFollowsTheFormula) {
       {INT_MIN, 0xFFFFFF, 0x123456, 0x123456},
   };
   for (const BlendCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "alpha " << c.alpha << " s " << std::hex << c.source
-                                    << " d " << c.target);
+    SCOPED_TRACE(testing::Message()
+                 << "alpha " << c.alpha << " s " << std::hex << c.source << " d " << c.target);
     const ImageItem item = Solid(3, 3, c.source);
     Surface s = Canvas(4, 4, c.target);
     item.DrawImageAdd(s, Rect{1, 1, 3, 3}, 0, c.alpha);
@@ -259,7 +259,7 @@ TEST(DrawingBlend, AlphaFollowsTheFormulaRoundingDown) {
       {1, 0xFFFFFF, 0x000000, 0x000000},    // 255 over 0 at 1: floor(255/256) = 0
       // s < d rounds down too: 101 + floor(-101 * 128 / 256) = 101 - 51 = 50
       {128, 0x000000, 0x656565, 0x323232},
-      {1, 0x000000, 0xFFFFFF, 0xFEFEFE},  // 255 + floor(-255 / 256) = 254
+      {1, 0x000000, 0xFFFFFF, 0xFEFEFE},    // 255 + floor(-255 / 256) = 254
       {254, 0xFFFFFF, 0x000000, 0xFDFDFD},  // floor(255 * 254 / 256) = 253
       {200, 0x10FF00, 0xF000FF, 0x41C737},  // mixed directions per channel
       // 255 and above: the source exactly
@@ -271,8 +271,8 @@ TEST(DrawingBlend, AlphaFollowsTheFormulaRoundingDown) {
       {-20, 0x123456, 0xABCDEF, 0xABCDEF},
   };
   for (const BlendCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "alpha " << c.alpha << " s " << std::hex << c.source
-                                    << " d " << c.target);
+    SCOPED_TRACE(testing::Message()
+                 << "alpha " << c.alpha << " s " << std::hex << c.source << " d " << c.target);
     const ImageItem item = Solid(2, 2, c.source);
     Surface s = Canvas(3, 3, c.target);
     item.DrawImageAlpha(s, Rect{0, 0, 2, 2}, 0, c.alpha);
@@ -339,8 +339,8 @@ TEST(DrawingStretch, ClippingKeepsTheSamplingOfTheWholeRectangle) {
 
 TEST(DrawingStretch, EmptyOrOffSurfaceRectanglesDrawNothing) {
   const ImageItem item = Solid(4, 4, 0xFFFFFF);
-  const Rect rects[] = {{10, 10, 10, 20}, {10, 10, 20, 10}, {20, 10, 10, 20},
-                        {800, 0, 830, 30}, {-30, 0, 0, 30}, {0, 600, 30, 630}};
+  const Rect rects[] = {{10, 10, 10, 20},  {10, 10, 20, 10}, {20, 10, 10, 20},
+                        {800, 0, 830, 30}, {-30, 0, 0, 30},  {0, 600, 30, 630}};
   for (const Rect& r : rects) {
     Surface s = Canvas(800, 600);
     item.DrawImageAdd(s, r, 0, 255);
@@ -410,8 +410,11 @@ TEST(DrawingRotated, QuarterTurnsMoveEveryPixelExactly) {
     int angle;
     int dxu, dxv, dyu, dyv;  // X - x = dxu (u - 45) + dxv (v - 45), likewise Y
   };
-  const Turn turns[] = {{64, 0, -1, 1, 0}, {128, -1, 0, 0, -1}, {192, 0, 1, -1, 0},
-                        {-64, 0, 1, -1, 0}, {320, 0, -1, 1, 0}};
+  const Turn turns[] = {{64, 0, -1, 1, 0},
+                        {128, -1, 0, 0, -1},
+                        {192, 0, 1, -1, 0},
+                        {-64, 0, 1, -1, 0},
+                        {320, 0, -1, 1, 0}};
   for (const Turn& t : turns) {
     SCOPED_TRACE(t.angle);
     Surface s = Canvas(800, 600, 0x050505);
@@ -484,8 +487,8 @@ TEST(DrawingRotated, CentreAnywhereAndDegenerateSizes) {
     int w, h;
     double cx, cy;
   };
-  const Bad bad[] = {{0, 90, 0.5, 0.5},  {90, 0, 0.5, 0.5},       {-90, 90, 0.5, 0.5},
-                     {90, -90, 0.5, 0.5}, {90, 90, NAN, 0.5},      {90, 90, 0.5, INFINITY},
+  const Bad bad[] = {{0, 90, 0.5, 0.5},   {90, 0, 0.5, 0.5},  {-90, 90, 0.5, 0.5},
+                     {90, -90, 0.5, 0.5}, {90, 90, NAN, 0.5}, {90, 90, 0.5, INFINITY},
                      {90, 90, 1e300, 0.5}};
   for (const Bad& b : bad) {
     Surface t = Canvas(200, 200);

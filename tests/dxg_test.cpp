@@ -271,8 +271,7 @@ TEST(DxgFormat, WriterRefusesItemsItCouldNotReadBack) {
   wrongSize.pixels.pop_back();
   ImageItem negativeGap = MakeItem(4, 4, 1);
   negativeGap.skipWidth = -1;
-  for (const ImageItem& item : {wrongSize, negativeGap})
-    EXPECT_THROW(EncodeDxg({item}), GameError);
+  for (const ImageItem& item : {wrongSize, negativeGap}) EXPECT_THROW(EncodeDxg({item}), GameError);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // picture_drop_test.cpp: pictures dropped on the menu: which drops count, the puzzle made,
 // kept in the player's folder and shown at once, played, and found again after a restart;
 // refusals that leave the old puzzle; and SDL's drop event under the dummy driver.
-#include <gtest/gtest.h>
 #include <SDL.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -74,18 +74,22 @@ class PictureDrop : public ::testing::Test {
 
   std::string Player() const { return (dir / "player").string(); }
   std::string In(const std::string& name) const { return (dir / "in" / name).string(); }
-  void Write(const std::string& name, const std::string& bytes) { std::ofstream(In(name), std::ios::binary) << bytes; }
+  void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(In(name), std::ios::binary) << bytes;
+  }
   // A picture in warm stripes, nothing like either built-in one.
   void Picture(const std::string& name, int w, int h) {
     std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h);
     for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) px[static_cast<std::size_t>(y) * w + x] = ((x / 20 + y / 20) % 2) ? 0xd04020u : 0x20a040u;
+      for (int x = 0; x < w; ++x)
+        px[static_cast<std::size_t>(y) * w + x] = ((x / 20 + y / 20) % 2) ? 0xd04020u : 0x20a040u;
     media::WritePngFile(In(name), w, h, px);
   }
 
   // A whole headless game: the display holds its form's lists, so each start gets its own.
   struct Game {
-    explicit Game(const media::DataFiles& data) : form(Platform{display, sound, input, clock, &data}) {}
+    explicit Game(const media::DataFiles& data)
+        : form(Platform{display, sound, input, clock, &data}) {}
     headless::HeadlessDisplay display;
     headless::RecordingSoundBank sound;
     headless::ScriptedInput input;
@@ -119,7 +123,8 @@ class PictureDrop : public ::testing::Test {
   std::vector<std::string> PlayerFiles() const {
     std::vector<std::string> names;
     if (fs::exists(Player()))
-      for (const auto& e : fs::directory_iterator(Player())) names.push_back(e.path().filename().string());
+      for (const auto& e : fs::directory_iterator(Player()))
+        names.push_back(e.path().filename().string());
     return names;
   }
 
@@ -142,23 +147,30 @@ TEST_F(PictureDrop, OnlyAPictureOnAMenuPictureCountsAndBadPicturesAreRefused) {
     int x, y;
     Screen screen;
     DropOutcome outcome;
-    int replaced;         // the picture that became the dropped one, or -1
-    const char* reason;   // in the box, for a refusal
+    int replaced;        // the picture that became the dropped one, or -1
+    const char* reason;  // in the box, for a refusal
   };
   const Case cases[] = {
       {"on picture 0", In("My_Garden.png"), 60, 80, kScreenMenu, DropOutcome::kReplaced, 0, ""},
-      {"on picture 1, its far corner", In("My_Garden.png"), 599, 473, kScreenMenu, DropOutcome::kReplaced, 1, ""},
-      {"on picture 0's border", In("My_Garden.png"), 55, 100, kScreenMenu, DropOutcome::kIgnored, -1, ""},
-      {"on the play button", In("My_Garden.png"), 500, 560, kScreenMenu, DropOutcome::kIgnored, -1, ""},
-      {"outside the window", In("My_Garden.png"), -5, 100, kScreenMenu, DropOutcome::kIgnored, -1, ""},
+      {"on picture 1, its far corner", In("My_Garden.png"), 599, 473, kScreenMenu,
+       DropOutcome::kReplaced, 1, ""},
+      {"on picture 0's border", In("My_Garden.png"), 55, 100, kScreenMenu, DropOutcome::kIgnored,
+       -1, ""},
+      {"on the play button", In("My_Garden.png"), 500, 560, kScreenMenu, DropOutcome::kIgnored, -1,
+       ""},
+      {"outside the window", In("My_Garden.png"), -5, 100, kScreenMenu, DropOutcome::kIgnored, -1,
+       ""},
       {"during a game", In("My_Garden.png"), 60, 80, kScreenGame, DropOutcome::kIgnored, -1, ""},
-      {"on the about screen", In("My_Garden.png"), 60, 80, kScreenAbout, DropOutcome::kIgnored, -1, ""},
+      {"on the about screen", In("My_Garden.png"), 60, 80, kScreenAbout, DropOutcome::kIgnored, -1,
+       ""},
       {"a text file", In("notes.txt"), 60, 80, kScreenMenu, DropOutcome::kIgnored, -1, ""},
       {"a folder", (dir / "in").string(), 60, 80, kScreenMenu, DropOutcome::kIgnored, -1, ""},
       {"a missing file", In("gone.txt"), 60, 80, kScreenMenu, DropOutcome::kIgnored, -1, ""},
       {"a broken PNG", In("broken.png"), 60, 80, kScreenMenu, DropOutcome::kRefused, -1, "PNG"},
-      {"a PNG's first bytes in a .txt", In("picture.txt"), 400, 300, kScreenMenu, DropOutcome::kRefused, -1, "PNG"},
-      {"too small a picture", In("tiny.png"), 400, 300, kScreenMenu, DropOutcome::kRefused, -1, "small"},
+      {"a PNG's first bytes in a .txt", In("picture.txt"), 400, 300, kScreenMenu,
+       DropOutcome::kRefused, -1, "PNG"},
+      {"too small a picture", In("tiny.png"), 400, 300, kScreenMenu, DropOutcome::kRefused, -1,
+       "small"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -186,7 +198,8 @@ TEST_F(PictureDrop, OnlyAPictureOnAMenuPictureCountsAndBadPicturesAreRefused) {
       }
     }
     if (c.replaced >= 0) {
-      EXPECT_EQ(PlayerFiles(), std::vector<std::string>{"puzzle" + std::to_string(c.replaced) + ".dxg"});
+      EXPECT_EQ(PlayerFiles(),
+                std::vector<std::string>{"puzzle" + std::to_string(c.replaced) + ".dxg"});
     } else {
       EXPECT_TRUE(PlayerFiles().empty());
     }
@@ -204,7 +217,8 @@ TEST_F(PictureDrop, OnlyAPictureOnAMenuPictureCountsAndBadPicturesAreRefused) {
 // later bad drop leaves it and its file alone.
 TEST_F(PictureDrop, DroppedPuzzleIsPlayedAndSurvivesARestart) {
   Start();
-  ASSERT_EQ(drop::DropFile(*form, In("My_Garden.png"), 400, 300, Player(), errors), drop::DropOutcome::kReplaced);
+  ASSERT_EQ(drop::DropFile(*form, In("My_Garden.png"), 400, 300, Player(), errors),
+            drop::DropOutcome::kReplaced);
   GameState& s = form->State();
   s.puzzleChoice = 1;
   game->clock.Set(7);
@@ -241,8 +255,10 @@ TEST_F(PictureDrop, DroppedPuzzleIsPlayedAndSurvivesARestart) {
   EXPECT_TRUE(Shows(form->DXPuzzle1.Item(item::kThumbnail), kThumbnails[1].x, kThumbnails[1].y));
 
   // A text file and a broken picture on it change nothing, on screen or on disk.
-  EXPECT_EQ(drop::DropFile(*form, In("notes.txt"), 400, 300, Player(), errors), drop::DropOutcome::kIgnored);
-  EXPECT_EQ(drop::DropFile(*form, In("broken.png"), 400, 300, Player(), errors), drop::DropOutcome::kRefused);
+  EXPECT_EQ(drop::DropFile(*form, In("notes.txt"), 400, 300, Player(), errors),
+            drop::DropOutcome::kIgnored);
+  EXPECT_EQ(drop::DropFile(*form, In("broken.png"), 400, 300, Player(), errors),
+            drop::DropOutcome::kRefused);
   EXPECT_TRUE(SamePictures(form->DXPuzzle1, again));
   EXPECT_EQ(FileBytes(Player() + "/puzzle1.dxg"), kept);
   EXPECT_EQ(PlayerFiles(), std::vector<std::string>{"puzzle1.dxg"});
@@ -265,7 +281,8 @@ TEST(PictureDropTitle, ComesFromTheFileName) {
 // SDL's drop event on the real loop: the file lands where the cursor is.
 TEST_F(PictureDrop, SdlDropEventAtTheCursor) {
   const char* oldXdg = std::getenv("XDG_DATA_HOME");
-  const std::optional<std::string> saved = oldXdg ? std::optional<std::string>(oldXdg) : std::nullopt;
+  const std::optional<std::string> saved =
+      oldXdg ? std::optional<std::string>(oldXdg) : std::nullopt;
   setenv("XDG_DATA_HOME", (dir / "xdg").string().c_str(), 1);
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -280,15 +297,18 @@ TEST_F(PictureDrop, SdlDropEventAtTheCursor) {
     ASSERT_NE(window, nullptr) << SDL_GetError();
     std::vector<std::string> boxes;
     std::ostringstream err;
-    sdl::ErrorBoxes boxesShown([&](const std::string& text) {
-      boxes.push_back(text);
-      return std::string();
-    }, err);
+    sdl::ErrorBoxes boxesShown(
+        [&](const std::string& text) {
+          boxes.push_back(text);
+          return std::string();
+        },
+        err);
     sdl::SdlInput sdlInput(window);
     sdl::SdlSoundBank sdlSound;
     sdl::SdlDisplay sdlDisplay(window);
     sdl::SteadyClock steady;
-    const media::DataSearch sdlSearch((dir / "none").string(), media::PlayerDataDir(), (dir / "share").string());
+    const media::DataSearch sdlSearch((dir / "none").string(), media::PlayerDataDir(),
+                                      (dir / "share").string());
     TForm1 game(Platform{sdlDisplay, sdlSound, sdlInput, steady, &sdlSearch});
     game.FormCreate();
     sdl::GameLoop loop(game, window, sdlDisplay, sdlInput, sdlSound, boxesShown);

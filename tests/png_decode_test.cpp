@@ -61,7 +61,8 @@ TEST(PngDecoders, EveryPictureOfTheGameDecodesAlike) {
       ASSERT_EQ(byLibpng.failure, "") << list << " item " << i;
       ASSERT_EQ(byStb.failure, "") << list << " item " << i;
       EXPECT_EQ(byStb.used, png.size()) << list << " item " << i;
-      ASSERT_TRUE(byStb.pixels == byLibpng.pixels) << list << " item " << i << " decodes differently";
+      ASSERT_TRUE(byStb.pixels == byLibpng.pixels)
+          << list << " item " << i << " decodes differently";
       ++pictures;
     }
   }
@@ -114,8 +115,10 @@ TEST(PngDecoders, BothRefuseTheSameBrokenAndUnsupportedPictures) {
   for (const Case& c : cases) {
     const Decoded byLibpng = Decode(DecodeListPng, c.png, c.w, c.h);
     const Decoded byStb = Decode(DecodeListPngStb, c.png, c.w, c.h);
-    EXPECT_EQ(byLibpng.failure.empty(), c.decodes) << c.what << " (libpng: " << byLibpng.failure << ")";
-    EXPECT_EQ(byStb.failure.empty(), c.decodes) << c.what << " (stb_image: " << byStb.failure << ")";
+    EXPECT_EQ(byLibpng.failure.empty(), c.decodes)
+        << c.what << " (libpng: " << byLibpng.failure << ")";
+    EXPECT_EQ(byStb.failure.empty(), c.decodes)
+        << c.what << " (stb_image: " << byStb.failure << ")";
     if (c.decodes) {
       EXPECT_TRUE(byStb.pixels == pixels) << c.what;
       EXPECT_TRUE(byLibpng.pixels == pixels) << c.what;

@@ -39,11 +39,12 @@ class SdlPlatformTest : public ::testing::Test {
   SdlPlatformTest()
       : windowHolder(CreateGameWindow()),
         window(windowHolder.get()),
-        errors([this](const std::string& text) {
-          boxes.push_back(text);
-          return std::string();
-        },
-               err),
+        errors(
+            [this](const std::string& text) {
+              boxes.push_back(text);
+              return std::string();
+            },
+            err),
         input(window),
         display(window),
         form(Platform{display, sound, input, clock}),
@@ -64,7 +65,8 @@ class SdlPlatformTest : public ::testing::Test {
   void Paint(std::uint32_t seed) {
     media::Surface& s = display.BackSurface();
     for (int y = 0; y < s.height; ++y) {
-      for (int x = 0; x < s.width; ++x) s.Row(y)[x] = (seed * 2654435761u + x * 40503u + y * 977u) & 0xFFFFFFu;
+      for (int x = 0; x < s.width; ++x)
+        s.Row(y)[x] = (seed * 2654435761u + x * 40503u + y * 977u) & 0xFFFFFFu;
     }
   }
   static bool AllBlack(const media::Surface& s) {
@@ -298,7 +300,10 @@ TEST_F(SdlPlatformTest, GameButtonsAreGatheredInOrderForTheNextFrame) {
       {{{kUp, SDL_BUTTON_LEFT}}, true, false, false},
       {{{kDown, SDL_BUTTON_LEFT}, {kUp, SDL_BUTTON_LEFT}}, false, true, true},
       {{{kUp, SDL_BUTTON_LEFT}, {kDown, SDL_BUTTON_LEFT}}, true, true, false},
-      {{{kDown, SDL_BUTTON_RIGHT}, {kUp, SDL_BUTTON_MIDDLE}, {kDown, SDL_BUTTON_LEFT}}, false, true, false},
+      {{{kDown, SDL_BUTTON_RIGHT}, {kUp, SDL_BUTTON_MIDDLE}, {kDown, SDL_BUTTON_LEFT}},
+       false,
+       true,
+       false},
       // The side buttons are not the game's.
       {{{kDown, SDL_BUTTON_X1}, {kUp, SDL_BUTTON_X2}}, false, false, false},
   };
@@ -396,7 +401,9 @@ TEST(SdlScrollKeys, LevelsFromTheKeyboardState) {
       // Keys of the other states of the old key table, and near misses, do nothing.
       {{SDL_SCANCODE_H, SDL_SCANCODE_L, SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT, SDL_SCANCODE_KP_4,
         SDL_SCANCODE_KP_6, SDL_SCANCODE_8, SDL_SCANCODE_2, SDL_SCANCODE_SPACE, SDL_SCANCODE_F2},
-       true, false, false},
+       true,
+       false,
+       false},
       // Without the keyboard focus nothing counts.
       {{SDL_SCANCODE_K, SDL_SCANCODE_J}, false, false, false},
   };
@@ -409,7 +416,8 @@ TEST(SdlScrollKeys, LevelsFromTheKeyboardState) {
   }
   // A short state (an older SDL) is never read past its end.
   std::vector<std::uint8_t> shortState(SDL_SCANCODE_K + 1, 1);
-  ScrollLevels levels = ReadScrollKeys(shortState.data(), static_cast<int>(shortState.size()), true);
+  ScrollLevels levels =
+      ReadScrollKeys(shortState.data(), static_cast<int>(shortState.size()), true);
   EXPECT_TRUE(levels.up);
   EXPECT_TRUE(levels.down);  // J sorts before K
   EXPECT_FALSE(ReadScrollKeys(nullptr, 0, true).up);
@@ -422,11 +430,11 @@ TEST(SdlFramePacer, PacesOnlyWhenPresentsComeBackTooQuicklyToHaveWaited) {
     std::uint64_t presentUs;
     bool selfPaced;
   };
-  for (Case c : {Case{0, 900, true},       // dummy driver: ~1 ms presents
-                 Case{0, 16000, false},    // Xvfb's simulated vsync
-                 Case{60, 8400, false},    // just over half a period
-                 Case{60, 8300, true},     // just under
-                 Case{144, 6500, false},   // a fast display that waits
+  for (Case c : {Case{0, 900, true},      // dummy driver: ~1 ms presents
+                 Case{0, 16000, false},   // Xvfb's simulated vsync
+                 Case{60, 8400, false},   // just over half a period
+                 Case{60, 8300, true},    // just under
+                 Case{144, 6500, false},  // a fast display that waits
                  Case{144, 3000, true}}) {
     FramePacer pacer(kHz, c.refresh);
     for (int i = 0; i < FramePacer::kSamples; ++i) {
@@ -463,11 +471,11 @@ TEST(SdlFramePacer, DeadlinesFollowOnePeriodApartAndRestartWhenFarBehind) {
     std::uint64_t now, deadline;
   };
   const Step steps[] = {
-      {1000, 1000},  // the first deadline is now
+      {1000, 1000},                // the first deadline is now
       {1010, 1100}, {1100, 1200},  // on time
-      {1250, 1300},  // half a frame late: still on the timeline, no wait
-      {1390, 1400},  // caught up
-      {1620, 1620},  // more than a period behind: a new timeline
+      {1250, 1300},                // half a frame late: still on the timeline, no wait
+      {1390, 1400},                // caught up
+      {1620, 1620},                // more than a period behind: a new timeline
       {1650, 1720},
   };
   for (const Step& s : steps) EXPECT_EQ(pacer.NextDeadline(s.now), s.deadline) << s.now;
@@ -487,9 +495,10 @@ TEST(SdlErrorBoxes, EachTextIsBoxedOnceAndRepeatsAreCountedQuietly) {
   errors.Report("Cannot open file \"/x/data/layout.dxg\". No such file or directory");
   errors.ShowError("Done.");
   errors.ShowError("Done.");
-  EXPECT_EQ(boxes, (std::vector<std::string>{"List index out of bounds (26)",
-                                             "Cannot open file \"/x/data/layout.dxg\". No such file or directory.",
-                                             "Done."}));
+  EXPECT_EQ(boxes,
+            (std::vector<std::string>{
+                "List index out of bounds (26)",
+                "Cannot open file \"/x/data/layout.dxg\". No such file or directory.", "Done."}));
   EXPECT_EQ(errors.Count("List index out of bounds (26)"), 1201u);
   EXPECT_EQ(err.str(),
             "List index out of bounds (26)\n"
@@ -510,7 +519,8 @@ TEST(SdlErrorBoxes, TheRecordOfTextsIsBounded) {
   for (int i = 0; i < n; ++i) errors.Report("List index out of bounds (" + std::to_string(i) + ")");
   EXPECT_EQ(shown, static_cast<int>(ErrorBoxes::kMaxRecords));
   // Every text still reached stderr.
-  EXPECT_NE(err.str().find("List index out of bounds (" + std::to_string(n - 1) + ")"), std::string::npos);
+  EXPECT_NE(err.str().find("List index out of bounds (" + std::to_string(n - 1) + ")"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -21,16 +21,16 @@ TEST(SdlPresentPath, ChosenFromTheForcingVariableTheDisplayAndTheGpu) {
   const PresentPath acc = PresentPath::kAccelerated;
   const PresentPath sw = PresentPath::kSoftware;
   for (Case c : {
-           Case{"", ":0", true, acc},                 // a desktop with a GPU
-           Case{"", ":0", false, sw},                 // no GPU: GL would be llvmpipe
-           Case{"", "", false, sw},                   // Wayland or a console without a GPU
-           Case{"", "unix:1.0", true, acc},           // local, spelled out
+           Case{"", ":0", true, acc},                   // a desktop with a GPU
+           Case{"", ":0", false, sw},                   // no GPU: GL would be llvmpipe
+           Case{"", "", false, sw},                     // Wayland or a console without a GPU
+           Case{"", "unix:1.0", true, acc},             // local, spelled out
            Case{"", "/tmp/launch-x/org:0", true, acc},  // a local socket path
-           Case{"", "localhost:10.0", true, sw},      // ssh -X: every pixel over the wire
+           Case{"", "localhost:10.0", true, sw},        // ssh -X: every pixel over the wire
            Case{"", "buildhost:0", true, sw},
-           Case{"software", ":0", true, sw},          // forced either way
+           Case{"software", ":0", true, sw},  // forced either way
            Case{"accelerated", "localhost:10.0", false, acc},
-           Case{"bogus", ":0", false, sw},            // an unknown value is ignored
+           Case{"bogus", ":0", false, sw},  // an unknown value is ignored
        }) {
     const PresentChoice choice = ChoosePresentPath({c.forced, c.display, c.renderNode});
     EXPECT_EQ(choice.path, c.path) << c.forced << " " << c.display << " " << c.renderNode;
@@ -39,9 +39,9 @@ TEST(SdlPresentPath, ChosenFromTheForcingVariableTheDisplayAndTheGpu) {
 }
 
 TEST(SdlPresentPath, SoftwareRasterizersAreToldFromGpus) {
-  for (const char* name : {"software", "opengl (llvmpipe (LLVM 15.0.6, 256 bits))",
-                           "opengles2 (softpipe)", "opengl (Software Rasterizer)",
-                           "opengl (SWRAST)", "opengl (Google SwiftShader)"}) {
+  for (const char* name :
+       {"software", "opengl (llvmpipe (LLVM 15.0.6, 256 bits))", "opengles2 (softpipe)",
+        "opengl (Software Rasterizer)", "opengl (SWRAST)", "opengl (Google SwiftShader)"}) {
     EXPECT_TRUE(SoftwareRasterizer(name)) << name;
   }
   for (const char* name : {"opengl (Mesa Intel(R) UHD Graphics 620 (KBL GT2))",
@@ -60,11 +60,11 @@ TEST(SdlPresentPath, TheVisiblePartOfAWindowIsAtMostTheDesktop) {
     PixelRect part;
   };
   for (Case c : {
-           Case{112, 84, 800, 600, screen, {0, 0, 800, 600}},                 // all of it
-           Case{112, 84, 32767, 32767, screen, {0, 0, 912, 684}},             // huge
+           Case{112, 84, 800, 600, screen, {0, 0, 800, 600}},                   // all of it
+           Case{112, 84, 32767, 32767, screen, {0, 0, 912, 684}},               // huge
            Case{-5000, -3000, 32767, 32767, screen, {5000, 3000, 6024, 3768}},  // moved far off
-           Case{900, 700, 800, 600, screen, {0, 0, 124, 68}},                // mostly off screen
-           Case{2000, 0, 800, 600, screen, {}},                              // entirely off
+           Case{900, 700, 800, 600, screen, {0, 0, 124, 68}},                   // mostly off screen
+           Case{2000, 0, 800, 600, screen, {}},                                 // entirely off
            Case{0, 0, 32767, 32767, {-1920, 0, 3840, 2160}, {0, 0, 3840, 2160}},  // two screens
            Case{0, 0, 32767, 32767, {0, 0, 20000, 20000}, {0, 0, 8192, 8192}},    // capped
            Case{0, 0, 0, 0, screen, {}},
@@ -83,9 +83,8 @@ TEST(SdlFullScreen, ThePictureIsScaledToTheLargestAspectKeptSizeAndCentred) {
            Case{1920, 1080, {240, 0, 1440, 1080}},  // bars left and right
            Case{1024, 768, {0, 0, 1024, 768}},      // 4:3 fills the screen
            Case{800, 600, {0, 0, 800, 600}},
-           Case{1280, 1024, {0, 32, 1280, 960}},    // bars above and below
-           Case{2560, 1080, {560, 0, 1440, 1080}},
-           Case{3, 1, {1, 0, 1, 1}},                // never empty
+           Case{1280, 1024, {0, 32, 1280, 960}},  // bars above and below
+           Case{2560, 1080, {560, 0, 1440, 1080}}, Case{3, 1, {1, 0, 1, 1}},  // never empty
        }) {
     EXPECT_EQ(FitPicture(c.w, c.h, 800, 600), c.v) << c.w << "x" << c.h;
   }
@@ -107,9 +106,9 @@ TEST(SdlFullScreen, TheCursorIsMappedBackIntoThePicture) {
            Case{wide, 1680, 540, 800, 300},   // just right of it
            Case{wide, 239, 540, -1, 300},     // just left of it: negative, not 0
            Case{wide, 0, 0, -134, 0},
-           Case{wide, 240 + 9, 9, 5, 5},      // 1.8 window pixels a picture pixel
+           Case{wide, 240 + 9, 9, 5, 5},  // 1.8 window pixels a picture pixel
            Case{wide, 240 + 8, 8, 4, 4},
-           Case{same, 123, 456, 123, 456},    // unscaled: unchanged
+           Case{same, 123, 456, 123, 456},  // unscaled: unchanged
            Case{same, -40, 700, -40, 700},
        }) {
     int x = 0, y = 0;

@@ -110,7 +110,8 @@ TEST(SessionRecording, ARecordedSessionReplaysFrameForFrame) {
   Replay replay(path);
   ASSERT_EQ(replay.status, 0) << replay.err.str();
   ASSERT_EQ(replay.lines.size(), expected.size());
-  for (std::size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(replay.lines[i], expected[i]) << "line " << i;
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    ASSERT_EQ(replay.lines[i], expected[i]) << "line " << i;
   EXPECT_EQ(sim::PiecesJson(replay.sim.Form().State()), sim::PiecesJson(last));
   // The session went through games, with seeds read from the clock.
   std::ifstream file(path);
@@ -122,7 +123,8 @@ TEST(SessionRecording, ARecordedSessionReplaysFrameForFrame) {
   // The picture the replay wrote is the one the session showed.
   std::ifstream a(dir.Path() + "/original.png", std::ios::binary);
   std::ifstream b(shot, std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(a), {}), std::string(std::istreambuf_iterator<char>(b), {}));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(a), {}),
+            std::string(std::istreambuf_iterator<char>(b), {}));
 
   // Cut off halfway, as by a crash: everything up to that frame is there.
   const Replay half(halfway);
@@ -181,7 +183,8 @@ TEST(Screenshots, PicturesFolderFollowsTheUserDirs) {
   };
   env = {{"HOME", home.Path()}};
   EXPECT_EQ(session::PicturesFolder(getenv), home.Path());  // no user-dirs file
-  std::ofstream(home.Path() + "/.config/user-dirs.dirs") << "# comment\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+  std::ofstream(home.Path() + "/.config/user-dirs.dirs")
+      << "# comment\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
   EXPECT_EQ(session::PicturesFolder(getenv), home.Path() + "/Bilder");
   env["XDG_PICTURES_DIR"] = home.Path() + "/missing";  // a folder that does not exist
   EXPECT_EQ(session::PicturesFolder(getenv), home.Path());

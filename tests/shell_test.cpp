@@ -31,13 +31,22 @@ TEST_F(Shell, ButtonsTakeEffectInFramesAndAQuickClickCounts) {
     bool downInFrame;     // mouseDown as the frame leaves it
   };
   const Row rows[] = {
-      {"p", true}, {"", true}, {"r", false}, {"", false},
+      {"p", true},
+      {"", true},
+      {"r", false},
+      {"", false},
       // A quick click: down for its frame, up in the next.
-      {"pr", true}, {"", false},
+      {"pr", true},
+      {"", false},
       // Released and pressed again between frames: down.
-      {"p", true}, {"rp", true}, {"r", false},
+      {"p", true},
+      {"rp", true},
+      {"r", false},
       // A second press cancels the held-back release; only the last release waits.
-      {"prp", true}, {"", true}, {"rprpr", true}, {"", false},
+      {"prp", true},
+      {"", true},
+      {"rprpr", true},
+      {"", false},
   };
   Frame();
   int n = 0;
@@ -92,8 +101,8 @@ TEST_F(Shell, IntroRunsItsCourseWhateverThePlayerDoes) {
     int screenAfter;
     int alpha;
   };
-  const Row rows[] = {{1, 4, -14},   {3, 4, -2},    {4, 4, 4},     {54, 5, 304},  {55, 5, 298},
-                      {114, 6, -56}, {115, 6, -50}, {174, 7, 304}, {175, 7, 298}, {244, 7, -116},
+  const Row rows[] = {{1, 4, -14},    {3, 4, -2},     {4, 4, 4},     {54, 5, 304},  {55, 5, 298},
+                      {114, 6, -56},  {115, 6, -50},  {174, 7, 304}, {175, 7, 298}, {244, 7, -116},
                       {245, 7, -122}, {254, 7, -176}, {255, 1, -182}};
   Move(400, 226);
   input.HoldUp(true);
@@ -152,13 +161,13 @@ TEST_F(Shell, TransitionFollowsItsFrameTable) {
     const char* sound;
     int coveredTo;  // tiles cover y 0..coveredTo-1 and the mirror band; 300 = everything
   };
-  const Row rows[] = {{1, 10, "", 50},    {2, 10, "play 3", 100}, {3, 10, "", 150},
-                      {4, 10, "", 200},   {5, 10, "", 250},       {6, 10, "", 300},
-                      {7, 10, "", 300},   {8, 10, "", 300},       {9, 10, "", 300},
-                      {10, 10, "", 300},  {11, 10, "", 300},      {12, 9, "", 300},
-                      {13, 8, "play 2", 300}, {14, 7, "", 300},   {15, 6, "", 300},
-                      {16, 5, "", 300},   {17, 4, "", 300},       {18, 3, "", 250},
-                      {19, 2, "", 200},   {20, 1, "", 150},       {-1, 0, "", 100}};
+  const Row rows[] = {{1, 10, "", 50},        {2, 10, "play 3", 100}, {3, 10, "", 150},
+                      {4, 10, "", 200},       {5, 10, "", 250},       {6, 10, "", 300},
+                      {7, 10, "", 300},       {8, 10, "", 300},       {9, 10, "", 300},
+                      {10, 10, "", 300},      {11, 10, "", 300},      {12, 9, "", 300},
+                      {13, 8, "play 2", 300}, {14, 7, "", 300},       {15, 6, "", 300},
+                      {16, 5, "", 300},       {17, 4, "", 300},       {18, 3, "", 250},
+                      {19, 2, "", 200},       {20, 1, "", 150},       {-1, 0, "", 100}};
   const media::ImageItem& tile = form.Layout(item::kShutterTile);
   for (int n = 0; n < 21; ++n) {
     SCOPED_TRACE(n);
@@ -189,14 +198,14 @@ TEST_F(Shell, MenuHitAreasHaveStrictBounds) {
     int choice;  // puzzleChoice afterwards (starting from 1 for picture 0, 0 for picture 1)
   };
   const Case cases[] = {
-      {89, 550, -1, -1},  {90, 550, 0, -1},   {245, 550, 0, -1},  {246, 550, -1, -1},
-      {100, 536, -1, -1}, {100, 537, 0, -1},  {100, 580, 0, -1},  {100, 581, -1, -1},
-      {256, 550, -1, -1}, {257, 550, 3, -1},  {411, 550, 3, -1},  {412, 550, -1, -1},
-      {420, 550, -1, -1}, {421, 550, 2, -1},  {576, 550, 2, -1},  {577, 550, -1, -1},
+      {89, 550, -1, -1},  {90, 550, 0, -1},  {245, 550, 0, -1}, {246, 550, -1, -1},
+      {100, 536, -1, -1}, {100, 537, 0, -1}, {100, 580, 0, -1}, {100, 581, -1, -1},
+      {256, 550, -1, -1}, {257, 550, 3, -1}, {411, 550, 3, -1}, {412, 550, -1, -1},
+      {420, 550, -1, -1}, {421, 550, 2, -1}, {576, 550, 2, -1}, {577, 550, -1, -1},
       {250, 550, -1, -1},  // between two buttons
-      {55, 100, -1, 1},   {56, 100, -1, 0},   {305, 261, -1, 0},  {306, 100, -1, 1},
-      {100, 72, -1, 1},   {100, 262, -1, 1},  {349, 300, -1, 0},  {350, 287, -1, 1},
-      {599, 473, -1, 1},  {600, 300, -1, 0},  {400, 286, -1, 0},  {400, 474, -1, 0},
+      {55, 100, -1, 1},   {56, 100, -1, 0},  {305, 261, -1, 0}, {306, 100, -1, 1},
+      {100, 72, -1, 1},   {100, 262, -1, 1}, {349, 300, -1, 0}, {350, 287, -1, 1},
+      {599, 473, -1, 1},  {600, 300, -1, 0}, {400, 286, -1, 0}, {400, 474, -1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.x << "," << c.y);
@@ -328,7 +337,7 @@ TEST_F(Shell, BackButtonHeldThroughTheTransitionLeavesTheGame) {
 }
 
 TEST_F(Shell, AboutBackButtonBounds) {
-  const std::tuple<int, int, bool> cases[] = {{25, 550, false},  {26, 550, true}, {119, 550, true},
+  const std::tuple<int, int, bool> cases[] = {{25, 550, false},  {26, 550, true},  {119, 550, true},
                                               {120, 550, false}, {50, 535, false}, {50, 536, true},
                                               {50, 569, true},   {50, 570, false}};
   for (const auto& [x, y, hit] : cases) {

@@ -100,7 +100,8 @@ TEST_F(SoakChecker, CatchesEveryKindOfBrokenState) {
          s.pieces[b].targetY = s.pieces[a].targetY;
          s.pieces[b].targetX = s.pieces[a].targetX;
        }},
-      {"a slot's column", [](GameState& s, int a, int) { s.pieces[a].targetX = place::kRightColumnX; }},
+      {"a slot's column",
+       [](GameState& s, int a, int) { s.pieces[a].targetX = place::kRightColumnX; }},
       {"piecesLeft one short", [](GameState& s, int, int) { s.piecesLeft -= 1; }},
       {"a placed piece still counted",
        [](GameState& s, int a, int) { s.pieces[a].state = kPlaced; }},

@@ -35,10 +35,14 @@ struct Expected {
 
 // The recordings the game was timed around.
 const Expected kExpected[kSoundCount] = {
-    {"Harfa", 22050, 50200, false},        {"Kliknuti", 22050, 6768, false},
-    {"Otevreni", 22050, 18760, false},     {"Zavreni", 22050, 27896, false},
-    {"TahnutiStart", 22050, 8364, false},  {"tahnutiKonec", 22050, 8838, false},
-    {"", 22050, 5294, false},              {"PotleskVelky", 22050, 151004, false},
+    {"Harfa", 22050, 50200, false},
+    {"Kliknuti", 22050, 6768, false},
+    {"Otevreni", 22050, 18760, false},
+    {"Zavreni", 22050, 27896, false},
+    {"TahnutiStart", 22050, 8364, false},
+    {"tahnutiKonec", 22050, 8838, false},
+    {"", 22050, 5294, false},
+    {"PotleskVelky", 22050, 151004, false},
     {"Smycka", 44100, 529920, true},
 };
 
@@ -67,7 +71,8 @@ void ExpectCanonicalWav(const std::uint8_t* wav, std::size_t size, const Expecte
 
 std::vector<std::int16_t> Samples(const EmbeddedSound& s) {
   std::vector<std::int16_t> out((s.size - 44) / 2);
-  for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<std::int16_t>(U16(s.data + 44 + 2 * i));
+  for (std::size_t i = 0; i < out.size(); ++i)
+    out[i] = static_cast<std::int16_t>(U16(s.data + 44 + 2 * i));
   return out;
 }
 

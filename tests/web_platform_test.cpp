@@ -24,10 +24,9 @@ struct Display {
 
 TEST(FrameTicker, SixtyFramesASecondAtAnyRefresh) {
   const Display displays[] = {
-      {"60 Hz", 1e6 / 60, 0},        {"60 Hz, jittery", 1e6 / 60, 700},
-      {"59.94 Hz", 1e6 / 59.94, 300}, {"75 Hz", 1e6 / 75, 300},
-      {"120 Hz", 1e6 / 120, 400},     {"144 Hz", 1e6 / 144, 400},
-      {"240 Hz", 1e6 / 240, 200},     {"30 Hz", 1e6 / 30, 500},
+      {"60 Hz", 1e6 / 60, 0},     {"60 Hz, jittery", 1e6 / 60, 700}, {"59.94 Hz", 1e6 / 59.94, 300},
+      {"75 Hz", 1e6 / 75, 300},   {"120 Hz", 1e6 / 120, 400},        {"144 Hz", 1e6 / 144, 400},
+      {"240 Hz", 1e6 / 240, 200}, {"30 Hz", 1e6 / 30, 500},
   };
   for (const Display& d : displays) {
     FrameTicker ticker;
@@ -37,7 +36,8 @@ TEST(FrameTicker, SixtyFramesASecondAtAnyRefresh) {
     int idle = 0;
     for (int i = 0; i < callbacks; ++i) {
       const std::int64_t jitter = i % 2 == 0 ? d.jitterMicros : -d.jitterMicros;
-      const int due = ticker.FramesDue(1'000'000 + static_cast<std::int64_t>(i * d.periodMicros) + jitter);
+      const int due =
+          ticker.FramesDue(1'000'000 + static_cast<std::int64_t>(i * d.periodMicros) + jitter);
       frames += due;
       most = std::max(most, due);
       idle += due == 0 ? 1 : 0;
@@ -106,13 +106,13 @@ TEST(WebInput, PointerMapsFromTheShownCanvasToGamePixels) {
   const Case cases[] = {
       {0, 0, 800, 600, true, 0, 0},
       {799.9, 599.9, 800, 600, true, 799, 599},
-      {400.5, 300.5, 1000, 750, true, 320, 240},      // shown at 1.25 times
-      {1.2, 1.2, 1000, 750, true, 0, 0},              // still under game pixel 0
+      {400.5, 300.5, 1000, 750, true, 320, 240},  // shown at 1.25 times
+      {1.2, 1.2, 1000, 750, true, 0, 0},          // still under game pixel 0
       {1.25, 1.25, 1000, 750, true, 1, 1},
-      {-0.5, -1, 400, 300, true, -1, -2},             // left of and above: negative
-      {401, 301, 400, 300, true, 802, 602},           // past the canvas: unclamped
+      {-0.5, -1, 400, 300, true, -1, -2},    // left of and above: negative
+      {401, 301, 400, 300, true, 802, 602},  // past the canvas: unclamped
       {1e12, -1e12, 800, 600, true, 1000000, -1000000},
-      {10, 10, 0, 600, false, 0, 0},                  // a canvas shown with no size
+      {10, 10, 0, 600, false, 0, 0},  // a canvas shown with no size
       {std::nan(""), 10, 800, 600, false, 0, 0},
   };
   for (const Case& c : cases) {

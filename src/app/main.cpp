@@ -76,7 +76,8 @@ int RunGame(const tamsor::session::GameOptions& options) {
 // The box for a failure outside the game's frames; stderr has the text already, and says why
 // when no box can be shown.
 void ApplicationErrorBox(const std::string& message) {
-  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Application Error", message.c_str(), nullptr) != 0) {
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Application Error", message.c_str(),
+                               nullptr) != 0) {
     std::cerr << "No error box could be shown: " << SDL_GetError() << std::endl;
   }
 }
@@ -92,9 +93,9 @@ int Fail(const std::string& message) {
 // DISPLAY, no Wayland). Asked for by name (tests ask for "dummy") they are fine; picked by
 // SDL on its own, the game would play unseen and unclosable for ever.
 bool ShowsNothing(const char* driver) {
-  return driver != nullptr && (std::strcmp(driver, "dummy") == 0 ||
-                               std::strcmp(driver, "offscreen") == 0 ||
-                               std::strcmp(driver, "evdev") == 0);
+  return driver != nullptr &&
+         (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0 ||
+          std::strcmp(driver, "evdev") == 0);
 }
 
 }  // namespace
@@ -102,10 +103,11 @@ bool ShowsNothing(const char* driver) {
 int main(int argc, char** argv) {
   const std::string program = argc > 0 && argv[0] != nullptr ? argv[0] : "tamsor";
   std::string error;
-  const std::optional<tamsor::session::GameOptions> options =
-      tamsor::session::ParseGameOptions(std::vector<std::string>(argv + std::min(argc, 1), argv + argc), error);
+  const std::optional<tamsor::session::GameOptions> options = tamsor::session::ParseGameOptions(
+      std::vector<std::string>(argv + std::min(argc, 1), argv + argc), error);
   if (!options) {
-    std::cerr << program << ": " << error << "\nTry '" << program << " --help' for the options." << std::endl;
+    std::cerr << program << ": " << error << "\nTry '" << program << " --help' for the options."
+              << std::endl;
     return 2;
   }
   if (options->help) {

@@ -69,13 +69,15 @@ std::string TitleFromFileName(const std::string& file) {
   return title;
 }
 
-DropOutcome DropFile(TForm1& form, const std::string& file, int x, int y, const std::string& playerDir,
-                     media::ErrorReporter& errors) {
+DropOutcome DropFile(TForm1& form, const std::string& file, int x, int y,
+                     const std::string& playerDir, media::ErrorReporter& errors) {
   const int picture = MenuPictureAt(form, x, y);
   if (picture < 0 || !LooksLikePicture(file)) return DropOutcome::kIgnored;
   media::ImageList& list = picture == 0 ? form.DXPuzzle0 : form.DXPuzzle1;
   try {
-    if (playerDir.empty()) throw media::GameError("There is no folder of your own to keep \"" + file + "\" in: HOME is not set");
+    if (playerDir.empty())
+      throw media::GameError("There is no folder of your own to keep \"" + file +
+                             "\" in: HOME is not set");
     std::error_code ec;
     std::filesystem::create_directories(playerDir, ec);
     if (ec) throw media::GameError("Cannot make the folder \"" + playerDir + "\": " + ec.message());

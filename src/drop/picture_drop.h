@@ -29,7 +29,7 @@ enum class DropOutcome {
 // extension) dropped on menu picture N is written to `playerDir`/puzzleN.dxg through a
 // temporary file and a rename, then loaded in place of that picture's list. Any failure is
 // reported through `errors` and leaves the picture's list and its file as they were.
-DropOutcome DropFile(TForm1& form, const std::string& file, int x, int y, const std::string& playerDir,
-                     media::ErrorReporter& errors);
+DropOutcome DropFile(TForm1& form, const std::string& file, int x, int y,
+                     const std::string& playerDir, media::ErrorReporter& errors);
 
 }  // namespace tamsor::drop

@@ -35,7 +35,9 @@ std::string AbsoluteEnv(const char* name) {
 }  // namespace
 
 DataSearch::DataSearch(std::string localDir, std::string playerDir, std::string installedDir)
-    : localDir_(std::move(localDir)), playerDir_(std::move(playerDir)), installedDir_(std::move(installedDir)) {}
+    : localDir_(std::move(localDir)),
+      playerDir_(std::move(playerDir)),
+      installedDir_(std::move(installedDir)) {}
 
 DataSearch DataSearch::ForExecutable(const std::string& executableDir) {
   std::string installed;

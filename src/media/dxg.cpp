@@ -77,12 +77,11 @@ std::vector<ImageItem> ParseDxg(const std::uint8_t* data, std::size_t size,
   const std::uint8_t* magic = r.Bytes(4, "the header");
   if (std::memcmp(magic, kMagic, 4) != 0) Fail(name, "it does not start with \"TDXG\"");
   const std::uint32_t version = r.U32("the header");
-  if (version != kVersion)
-    Fail(name, "unknown format version " + std::to_string(version));
+  if (version != kVersion) Fail(name, "unknown format version " + std::to_string(version));
   const std::uint32_t count = r.U32("the header");
   if (count > kMaxItems)
-    Fail(name, "it claims " + std::to_string(count) + " items, more than " +
-                   std::to_string(kMaxItems));
+    Fail(name,
+         "it claims " + std::to_string(count) + " items, more than " + std::to_string(kMaxItems));
   // Every item needs at least its fixed part and a PNG signature.
   if (std::uint64_t{count} * (kItemHeaderSize + 8) > r.Remaining())
     Fail(name, "the file ends before its " + std::to_string(count) + " items");
@@ -112,9 +111,8 @@ std::vector<ImageItem> ParseDxg(const std::uint8_t* data, std::size_t size,
     if (item.skipWidth < 0 || item.skipHeight < 0)
       Fail(name, where + " has a negative pattern gap");
     if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide)
-      Fail(name, where + " has a picture size of " + std::to_string(w) + " x " +
-                     std::to_string(h) + " (each side must be 1 to " +
-                     std::to_string(kMaxSide) + ")");
+      Fail(name, where + " has a picture size of " + std::to_string(w) + " x " + std::to_string(h) +
+                     " (each side must be 1 to " + std::to_string(kMaxSide) + ")");
     if (static_cast<std::uint32_t>(item.patternWidth) > w ||
         static_cast<std::uint32_t>(item.patternHeight) > h)
       Fail(name, where + " has a pattern larger than its picture");

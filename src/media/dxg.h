@@ -12,7 +12,8 @@ namespace tamsor::media {
 // Parses a whole .dxg file held in memory. `name` only labels error messages.
 // Throws GameError naming the file and the reason for any malformed, truncated,
 // oversized or inconsistent content. Never reads outside `data`.
-std::vector<ImageItem> ParseDxg(const std::uint8_t* data, std::size_t size, const std::string& name);
+std::vector<ImageItem> ParseDxg(const std::uint8_t* data, std::size_t size,
+                                const std::string& name);
 
 // Encodes items as a .dxg file (deterministic: the same items give the same bytes).
 std::vector<std::uint8_t> EncodeDxg(const std::vector<ImageItem>& items);

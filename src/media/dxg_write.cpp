@@ -44,8 +44,8 @@ std::vector<std::uint8_t> EncodeDxg(const std::vector<ImageItem>& items) {
         item.pixels.size() != static_cast<std::size_t>(item.width) * item.height)
       throw GameError("Cannot encode " + where + ": bad picture size");
     if (item.patternWidth < 0 || item.patternHeight < 0 || item.skipWidth < 0 ||
-        item.skipHeight < 0 || item.patternWidth > item.width ||
-        item.patternHeight > item.height || item.transparentColor > 0xFFFFFFu)
+        item.skipHeight < 0 || item.patternWidth > item.width || item.patternHeight > item.height ||
+        item.transparentColor > 0xFFFFFFu)
       throw GameError("Cannot encode " + where + ": bad settings");
     const auto w = static_cast<std::uint32_t>(item.width);
     const auto h = static_cast<std::uint32_t>(item.height);

@@ -36,7 +36,8 @@ class ErrorBoxes : public ErrorReporter {
   ErrorBoxes(ShowBox showBox, WriteLine writeLine);
   // The lines on a stream (stderr on the desktop).
   ErrorBoxes(ShowBox showBox, std::ostream& err)
-      : ErrorBoxes(std::move(showBox), [&err](const std::string& line) { err << line << std::endl; }) {}
+      : ErrorBoxes(std::move(showBox),
+                   [&err](const std::string& line) { err << line << std::endl; }) {}
 
   // Reports one occurrence of an error whose box text is `boxText`.
   void ShowError(const std::string& boxText) override;

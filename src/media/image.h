@@ -81,9 +81,9 @@ struct ImageItem {
   CopySpans copySpans_;
 
   // The turned draws' pixel maps, one for each angle and size drawn lately (the rocking tray
-  // pieces use ten; unturned they are plain copies): drawing a turn again looks its pixels up. They depend on the settings
-  // and sizes only, never on the pixels. Filled while drawing, so drawing one item from two
-  // threads at once is not safe (the game draws from one).
+  // pieces use ten; unturned they are plain copies): drawing a turn again looks its pixels up. They
+  // depend on the settings and sizes only, never on the pixels. Filled while drawing, so drawing
+  // one item from two threads at once is not safe (the game draws from one).
   static constexpr std::size_t kTurnMaps = 16;
   mutable std::vector<std::shared_ptr<const TurnMap>> turnMaps_;
 };

@@ -71,7 +71,7 @@ inline bool SurfaceUsable(const Surface& dest) {
 // A span [first, last) of target columns or rows that a draw covers after clipping, as
 // offsets from the rectangle's own left or top edge.
 inline bool ClipSpan(std::int64_t start, std::int64_t length, int limit, std::int64_t& first,
-              std::int64_t& last) {
+                     std::int64_t& last) {
   first = std::max<std::int64_t>(0, -start);
   last = std::min<std::int64_t>(length, std::int64_t{limit} - start);
   return first < last;

@@ -98,7 +98,8 @@ std::vector<std::uint8_t> EncodePng(int width, int height, const std::vector<std
   return png;
 }
 
-void WritePngFile(const std::string& path, int width, int height, const std::vector<std::uint32_t>& pixels) {
+void WritePngFile(const std::string& path, int width, int height,
+                  const std::vector<std::uint32_t>& pixels) {
   if (width <= 0 || height <= 0 || pixels.size() != static_cast<std::size_t>(width) * height)
     throw GameError("Cannot write \"" + path + "\": the picture has no pixels");
   const std::vector<std::uint8_t> png = EncodePng(width, height, pixels, "\"" + path + "\"");

@@ -15,6 +15,7 @@ std::vector<std::uint8_t> EncodePng(int width, int height, const std::vector<std
                                     const std::string& what);
 
 // Writes 0x00RRGGBB pixels as an 8-bit RGB PNG. Throws GameError naming the file on failure.
-void WritePngFile(const std::string& path, int width, int height, const std::vector<std::uint32_t>& pixels);
+void WritePngFile(const std::string& path, int width, int height,
+                  const std::vector<std::uint32_t>& pixels);
 
 }  // namespace tamsor::media

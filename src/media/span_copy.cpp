@@ -29,7 +29,8 @@ int RunEnd(const std::uint32_t* row, int i, int n, std::uint32_t key, bool keyed
   const __m128i keys = _mm_set1_epi32(static_cast<int>(key));
   const int same = keyed ? 0xFFFF : 0;
   while (i + 4 <= n) {
-    const __m128i p = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i)), mask);
+    const __m128i p =
+        _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i)), mask);
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(p, keys)) != same) break;
     i += 4;
   }
@@ -58,7 +59,8 @@ void CopyRowKeyed(std::uint32_t* dst, const std::uint32_t* src, std::int64_t n, 
   const __m128i mask = _mm_set1_epi32(static_cast<int>(kRgbMask));
   const __m128i keys = _mm_set1_epi32(static_cast<int>(key));
   for (; i + 4 <= n; i += 4) {
-    const __m128i s = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), mask);
+    const __m128i s =
+        _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), mask);
     const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
     const __m128i keep = _mm_cmpeq_epi32(s, keys);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
@@ -188,7 +190,8 @@ void ImageItem::DrawImage(Surface& dest, int x, int y, int pattern) const {
   }
   if (!spans) {
     for (std::int64_t j = j0; j < j1; ++j)
-      CopyRowKeyed(targetRow(j) + (x + i0), origin + static_cast<std::size_t>(j) * width + i0, count, key);
+      CopyRowKeyed(targetRow(j) + (x + i0), origin + static_cast<std::size_t>(j) * width + i0,
+                   count, key);
     return;
   }
   const std::uint32_t* const rowFirst =
@@ -202,7 +205,8 @@ void ImageItem::DrawImage(Surface& dest, int x, int y, int pattern) const {
     const std::uint32_t* span = allSpans + 2 * std::size_t{rowFirst[j]};
     const std::uint32_t* const end = allSpans + 2 * std::size_t{rowFirst[j + 1]};
     if (wholeRows) {
-      for (; span != end; span += 2) CopyPixels(row + (x + span[0]), src + span[0], span[1] - span[0]);
+      for (; span != end; span += 2)
+        CopyPixels(row + (x + span[0]), src + span[0], span[1] - span[0]);
       continue;
     }
     for (; span != end; span += 2) {

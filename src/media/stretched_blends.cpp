@@ -131,12 +131,12 @@ struct BlendWeighted {
   // at most 255 * 256, so unsigned 16-bit lanes hold it exactly.
   __m128i Four(__m128i s, __m128i d) const {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i lo = _mm_srli_epi16(
-        _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), a),
-                      _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), b)), 8);
-    const __m128i hi = _mm_srli_epi16(
-        _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), a),
-                      _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), b)), 8);
+    const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), a),
+                                                    _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), b)),
+                                      8);
+    const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), a),
+                                                    _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), b)),
+                                      8);
     return _mm_packus_epi16(lo, hi);
   }
 #endif
@@ -145,12 +145,14 @@ struct BlendWeighted {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i a8 = _mm256_set1_epi16(static_cast<short>(weight));
     const __m256i b8 = _mm256_set1_epi16(static_cast<short>(256 - weight));
-    const __m256i lo = _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), a8),
-                         _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), b8)), 8);
-    const __m256i hi = _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), a8),
-                         _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), b8)), 8);
+    const __m256i lo =
+        _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), a8),
+                                           _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), b8)),
+                          8);
+    const __m256i hi =
+        _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), a8),
+                                           _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), b8)),
+                          8);
     return _mm256_packus_epi16(lo, hi);
   }
 #endif
@@ -171,7 +173,8 @@ struct Opaque {
 // The eight-pixel steps of a stretched row (see StretchRow); returns how many pixels it did.
 template <bool Gather, bool Keyed, typename Rule>
 TAMSOR_AVX2 int StretchEights(std::uint32_t* dst, const std::uint32_t* src,
-                              const std::int32_t* columns, int n, std::uint32_t key, const Rule& rule) {
+                              const std::int32_t* columns, int n, std::uint32_t key,
+                              const Rule& rule) {
   const __m256i mask = _mm256_set1_epi32(static_cast<int>(kRgbMask));
   const __m256i keys = _mm256_set1_epi32(static_cast<int>(key));
   int i = 0;
@@ -264,7 +267,8 @@ void StretchRows(const ImageItem& item, const PatternArea& area, Surface& dest, 
     }
     StretchStep sy(j0, area.height, rh);
     for (std::int64_t j = j0; j < j1; ++j, sy.Next()) {
-      const std::uint32_t* src = origin + static_cast<std::size_t>(sy.Index()) * item.width + firstColumn;
+      const std::uint32_t* src =
+          origin + static_cast<std::size_t>(sy.Index()) * item.width + firstColumn;
       std::uint32_t* dst = dest.Row(static_cast<int>(rect.top + j)) + (rect.left + c0);
       StretchRow<Gather, Keyed>(dst, src, columns, n, key, rule, eights);
     }
@@ -316,7 +320,8 @@ void LogStretch(Surface& dest, DrawCall::Kind kind, const ImageItem* item, Rect 
 }  // namespace
 
 void ImageItem::DrawImageAdd(Surface& dest, Rect rect, int pattern, int alpha) const {
-  if (dest.drawLog != nullptr) [[unlikely]] LogStretch(dest, DrawCall::kAdd, this, rect, pattern, alpha);
+  if (dest.drawLog != nullptr) [[unlikely]]
+    LogStretch(dest, DrawCall::kAdd, this, rect, pattern, alpha);
   if (alpha <= 0) return;
   if (alpha >= 255) {
     DrawStretched(*this, dest, rect, pattern, AddFull{});
@@ -326,7 +331,8 @@ void ImageItem::DrawImageAdd(Surface& dest, Rect rect, int pattern, int alpha) c
 }
 
 void ImageItem::DrawImageAlpha(Surface& dest, Rect rect, int pattern, int alpha) const {
-  if (dest.drawLog != nullptr) [[unlikely]] LogStretch(dest, DrawCall::kAlpha, this, rect, pattern, alpha);
+  if (dest.drawLog != nullptr) [[unlikely]]
+    LogStretch(dest, DrawCall::kAlpha, this, rect, pattern, alpha);
   if (alpha <= 0) return;
   if (alpha >= 255) {
     DrawStretched(*this, dest, rect, pattern, Opaque{});

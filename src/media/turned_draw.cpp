@@ -34,7 +34,7 @@ std::int64_t FirstTrue(std::int64_t lo, std::int64_t hi, double guess, const Pre
   } else if (guess > static_cast<double>(lo)) {
     g = static_cast<std::int64_t>(guess);
   }
-  std::int64_t left = lo - 1;  // pred false here (or before the range)
+  std::int64_t left = lo - 1;   // pred false here (or before the range)
   std::int64_t right = hi + 1;  // pred true here (or past the range)
   if (pred(g)) {
     right = g;
@@ -84,10 +84,12 @@ void NarrowToRange(std::int64_t& lo, std::int64_t& hi, const F& f, double slope,
   const std::int64_t to = hi;
   if (slope > 0) {
     lo = std::max(lo, FirstTrue(from, to, reach(a), [&](std::int64_t t) { return f(t) >= a; }));
-    hi = std::min(hi, FirstTrue(from, to, reach(b + 1), [&](std::int64_t t) { return f(t) > b; }) - 1);
+    hi = std::min(hi,
+                  FirstTrue(from, to, reach(b + 1), [&](std::int64_t t) { return f(t) > b; }) - 1);
   } else {
     lo = std::max(lo, FirstTrue(from, to, reach(b), [&](std::int64_t t) { return f(t) <= b; }));
-    hi = std::min(hi, FirstTrue(from, to, reach(a - 1), [&](std::int64_t t) { return f(t) < a; }) - 1);
+    hi = std::min(hi,
+                  FirstTrue(from, to, reach(a - 1), [&](std::int64_t t) { return f(t) < a; }) - 1);
   }
 }
 
@@ -159,10 +161,11 @@ void GatherRow(std::uint32_t* dst, const std::uint32_t* origin, const std::int32
   const __m128i mask = _mm_set1_epi32(static_cast<int>(kRgbMask));
   const __m128i keys = _mm_set1_epi32(static_cast<int>(key));
   for (; i + 4 <= n; i += 4) {
-    const __m128i s = _mm_and_si128(
-        _mm_set_epi32(static_cast<int>(origin[offsets[i + 3]]), static_cast<int>(origin[offsets[i + 2]]),
-                      static_cast<int>(origin[offsets[i + 1]]), static_cast<int>(origin[offsets[i]])),
-        mask);
+    const __m128i s = _mm_and_si128(_mm_set_epi32(static_cast<int>(origin[offsets[i + 3]]),
+                                                  static_cast<int>(origin[offsets[i + 2]]),
+                                                  static_cast<int>(origin[offsets[i + 1]]),
+                                                  static_cast<int>(origin[offsets[i]])),
+                                    mask);
     __m128i out = s;
     if (keyed) {
       const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
@@ -229,15 +232,16 @@ std::shared_ptr<const TurnMap> BuildTurnMap(const Turn& turn) {
   map->rowLeft.assign(rows, 0);
   map->rowCount.assign(rows, 0);
   map->rowStart.assign(rows, 0);
-  ForEachTurnedRow(turn, turn.top, turn.bottom, turn.left, turn.right,
-                   [&](std::int64_t row, std::int64_t lo, std::int64_t hi, double dySin, double dyCos) {
-                     const std::size_t k = static_cast<std::size_t>(row - turn.top);
-                     map->rowLeft[k] = static_cast<std::int32_t>(lo);
-                     map->rowCount[k] = static_cast<std::int32_t>(hi - lo + 1);
-                     map->rowStart[k] = static_cast<std::uint32_t>(map->offsets.size());
-                     for (std::int64_t t = lo; t <= hi; ++t)
-                       map->offsets.push_back(static_cast<std::int32_t>(turn.SourceOffset(t, dySin, dyCos)));
-                   });
+  ForEachTurnedRow(
+      turn, turn.top, turn.bottom, turn.left, turn.right,
+      [&](std::int64_t row, std::int64_t lo, std::int64_t hi, double dySin, double dyCos) {
+        const std::size_t k = static_cast<std::size_t>(row - turn.top);
+        map->rowLeft[k] = static_cast<std::int32_t>(lo);
+        map->rowCount[k] = static_cast<std::int32_t>(hi - lo + 1);
+        map->rowStart[k] = static_cast<std::uint32_t>(map->offsets.size());
+        for (std::int64_t t = lo; t <= hi; ++t)
+          map->offsets.push_back(static_cast<std::int32_t>(turn.SourceOffset(t, dySin, dyCos)));
+      });
   return map;
 }
 
@@ -259,8 +263,8 @@ void DrawTurnMap(const TurnMap& map, Surface& dest, std::int64_t x, std::int64_t
 }  // namespace
 
 // Negative widths or heights draw nothing: the scaled pattern (0..width, 0..height) is empty.
-void ImageItem::DrawImageRotated(Surface& dest, int x, int y, int width_, int height_,
-                                 int pattern, double centerX, double centerY, int angle) const {
+void ImageItem::DrawImageRotated(Surface& dest, int x, int y, int width_, int height_, int pattern,
+                                 double centerX, double centerY, int angle) const {
   if (dest.drawLog != nullptr) [[unlikely]] {
     DrawCall call;
     call.kind = DrawCall::kRotated;
@@ -359,14 +363,15 @@ void ImageItem::DrawImageRotated(Surface& dest, int x, int y, int width_, int he
   }
 
   // Too big to keep: the same computation, straight onto the visible rows and columns.
-  ForEachTurnedRow(turn, minY - y, maxY - y, minX - x, maxX - x,
-                   [&](std::int64_t row, std::int64_t lo, std::int64_t hi, double dySin, double dyCos) {
-                     std::uint32_t* const dst = dest.Row(static_cast<int>(y + row));
-                     for (std::int64_t t = lo; t <= hi; ++t) {
-                       const std::uint32_t p = origin[turn.SourceOffset(t, dySin, dyCos)] & kRgbMask;
-                       if (!(transparent && p == key)) dst[x + t] = p;
-                     }
-                   });
+  ForEachTurnedRow(
+      turn, minY - y, maxY - y, minX - x, maxX - x,
+      [&](std::int64_t row, std::int64_t lo, std::int64_t hi, double dySin, double dyCos) {
+        std::uint32_t* const dst = dest.Row(static_cast<int>(y + row));
+        for (std::int64_t t = lo; t <= hi; ++t) {
+          const std::uint32_t p = origin[turn.SourceOffset(t, dySin, dyCos)] & kRgbMask;
+          if (!(transparent && p == key)) dst[x + t] = p;
+        }
+      });
 }
 
 }  // namespace tamsor::media

@@ -3,7 +3,8 @@
 
 namespace tamsor::session {
 
-std::optional<GameOptions> ParseGameOptions(const std::vector<std::string>& args, std::string& error) {
+std::optional<GameOptions> ParseGameOptions(const std::vector<std::string>& args,
+                                            std::string& error) {
   GameOptions options;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -26,7 +27,8 @@ std::optional<GameOptions> ParseGameOptions(const std::vector<std::string>& args
 }
 
 std::string GameUsage(const std::string& program) {
-  return "Usage: " + program + " [--record FILE]\n"
+  return "Usage: " + program +
+         " [--record FILE]\n"
          "Tamsor Game 2004, a jigsaw puzzle.\n"
          "\n"
          "  --record FILE  write the session to FILE as it is played; tamsor-sim FILE replays it\n"

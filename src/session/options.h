@@ -15,7 +15,8 @@ struct GameOptions {
 
 // Reads the arguments after the program's name. Returns nothing and says why in `error` when
 // an option is unknown or lacks its value.
-std::optional<GameOptions> ParseGameOptions(const std::vector<std::string>& args, std::string& error);
+std::optional<GameOptions> ParseGameOptions(const std::vector<std::string>& args,
+                                            std::string& error);
 
 // The text --help prints.
 std::string GameUsage(const std::string& program);

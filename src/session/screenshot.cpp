@@ -63,7 +63,8 @@ std::string PicturesFolder(const char* (*getenv)(const char*)) {
   return ".";
 }
 
-std::string SaveScreenshot(const media::Surface& back, const std::string& folder, std::time_t when) {
+std::string SaveScreenshot(const media::Surface& back, const std::string& folder,
+                           std::time_t when) {
   constexpr int kPictureWidth = 800;
   constexpr int kPictureHeight = 600;
   const int width = std::min(back.width, kPictureWidth);
@@ -83,7 +84,8 @@ std::string SaveScreenshot(const media::Surface& back, const std::string& folder
   std::string hidden = folder + "/.tamsor-picture-XXXXXX";
   const int fd = ::mkstemp(hidden.data());
   if (fd < 0) {
-    throw media::GameError("Cannot save the picture in \"" + folder + "\". " + std::strerror(errno));
+    throw media::GameError("Cannot save the picture in \"" + folder + "\". " +
+                           std::strerror(errno));
   }
   // mkstemp makes it private; a picture is the player's to share.
   ::fchmod(fd, 0644);

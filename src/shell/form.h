@@ -86,7 +86,9 @@ class TForm1 {
   // The scroll keys as this frame sees them: held, and the window in front.
   bool ScrollUpHeld() const { return frameInput_.focused && frameInput_.scrollUp; }
   bool ScrollDownHeld() const { return frameInput_.focused && frameInput_.scrollDown; }
-  const media::ImageList& Puzzle() const { return DXImagePuzzle != nullptr ? *DXImagePuzzle : DXPuzzle0; }
+  const media::ImageList& Puzzle() const {
+    return DXImagePuzzle != nullptr ? *DXImagePuzzle : DXPuzzle0;
+  }
 
  private:
   void PickUpTest(int index);

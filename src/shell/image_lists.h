@@ -65,9 +65,9 @@ inline constexpr int kPuzzleCount = 5;
 
 // Particles.dxg: the sparks.
 enum Spark : int {
-  kWarmSpark = 0,  // the held piece's trail and the burst of a placed piece
+  kWarmSpark = 0,   // the held piece's trail and the burst of a placed piece
   kWhiteSpark = 1,  // never drawn
-  kCoolSpark = 2,  // the band rising under the board
+  kCoolSpark = 2,   // the band rising under the board
 };
 inline constexpr int kSparkCount = 3;
 

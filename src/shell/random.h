@@ -20,7 +20,8 @@ class RandomGenerator {
   // A uniform integer in 0..n-1; Random(0) (and any n below 1) yields 0.
   std::int32_t Random(std::int32_t n) {
     if (n <= 0) return 0;
-    return static_cast<std::int32_t>((static_cast<std::uint64_t>(Next32()) * static_cast<std::uint32_t>(n)) >> 32);
+    return static_cast<std::int32_t>(
+        (static_cast<std::uint64_t>(Next32()) * static_cast<std::uint32_t>(n)) >> 32);
   }
   std::uint64_t State() const { return state_; }
 

@@ -68,7 +68,7 @@ inline constexpr Point kHint{31, 47};
 inline constexpr int kToolbarTop = 5;
 inline constexpr int kToolbarBottom = 31;
 struct ToolButton {
-  int left;        // strict x range
+  int left;  // strict x range
   int right;
   int highlightX;  // where its highlight is drawn
   int markerX;     // where its marker is drawn (0: the menu button has none)
@@ -131,7 +131,7 @@ inline constexpr Point kDownArrow{656, 504};
 inline constexpr HitArea kUpArrowArea{656, 0, 801, 38};
 inline constexpr HitArea kDownArrowArea{656, 504, 801, 542};
 inline constexpr int kThumbX = 641;
-inline constexpr int kThumbTop = 35;     // thumbPos runs from here...
+inline constexpr int kThumbTop = 35;      // thumbPos runs from here...
 inline constexpr int kThumbBottom = 465;  // ...to here
 inline constexpr int kThumbHeight = 45;
 // The thumb is pointed at strictly between these x and within its height.

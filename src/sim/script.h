@@ -7,7 +7,19 @@
 
 namespace tamsor::sim {
 
-enum class CommandKind { kNone, kSeed, kMove, kPress, kRelease, kKey, kFocus, kFrames, kShot, kPieces, kParticles };
+enum class CommandKind {
+  kNone,
+  kSeed,
+  kMove,
+  kPress,
+  kRelease,
+  kKey,
+  kFocus,
+  kFrames,
+  kShot,
+  kPieces,
+  kParticles
+};
 
 struct Command {
   CommandKind kind = CommandKind::kNone;  // kNone: a blank or comment line

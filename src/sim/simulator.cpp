@@ -147,9 +147,7 @@ int Simulator::Run(std::istream& script) {
           }
         }
         break;
-      case CommandKind::kShot:
-        try {
-          WriteSurfacePng(display_.BackSurface(), c->file);
+      case CommandKind::kShot: try { WriteSurfacePng(display_.BackSurface(), c->file);
         } catch (const media::GameError& e) {
           err_ << "script line " << lineNo << ": " << e.what() << '\n';
           return kScriptError;

@@ -33,7 +33,8 @@ ItemList MakeLayout(const Fonts& fonts);
 
 // A puzzle list from a 600 x 450 picture: the 108 pieces cut with `cutSeed`, the hint, a
 // spare item, the thumbnail and the caption with `title`.
-ItemList MakePuzzle(const Canvas& picture, const std::string& title, const Fonts& fonts, std::uint64_t cutSeed);
+ItemList MakePuzzle(const Canvas& picture, const std::string& title, const Fonts& fonts,
+                    std::uint64_t cutSeed);
 
 // The particle list: the warm spark, a spare, the cool spark.
 ItemList MakeParticles();

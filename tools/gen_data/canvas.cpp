@@ -20,11 +20,13 @@ static int Channel(double v) {
 }
 
 std::uint32_t Pack(Color c) {
-  return (static_cast<std::uint32_t>(Channel(c.r)) << 16) | (static_cast<std::uint32_t>(Channel(c.g)) << 8) |
-         static_cast<std::uint32_t>(Channel(c.b));
+  return (static_cast<std::uint32_t>(Channel(c.r)) << 16) |
+         (static_cast<std::uint32_t>(Channel(c.g)) << 8) | static_cast<std::uint32_t>(Channel(c.b));
 }
 
-Color Mix(Color a, Color b, double t) { return {Lerp(a.r, b.r, t), Lerp(a.g, b.g, t), Lerp(a.b, b.b, t)}; }
+Color Mix(Color a, Color b, double t) {
+  return {Lerp(a.r, b.r, t), Lerp(a.g, b.g, t), Lerp(a.b, b.b, t)};
+}
 Color Scale(Color c, double k) { return {c.r * k, c.g * k, c.b * k}; }
 Color Add(Color a, Color b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
 double Luma(Color c) { return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b; }
@@ -135,11 +137,14 @@ void Canvas::FillShape(const Sdf& sdf, const Shader& shader, double opacity) {
   FillShapeIn({0, 0, width_, height_}, sdf, shader, opacity);
 }
 
-void Canvas::FillShape(const Sdf& sdf, Color c, double opacity) { FillShape(sdf, Solid(c), opacity); }
+void Canvas::FillShape(const Sdf& sdf, Color c, double opacity) {
+  FillShape(sdf, Solid(c), opacity);
+}
 
 void Canvas::Paint(Box box, const Shader& shader) {
   for (int y = std::max(0, box.y0); y < std::min(height_, box.y1); ++y)
-    for (int x = std::max(0, box.x0); x < std::min(width_, box.x1); ++x) Set(x, y, Pack(shader(x + 0.5, y + 0.5)));
+    for (int x = std::max(0, box.x0); x < std::min(width_, box.x1); ++x)
+      Set(x, y, Pack(shader(x + 0.5, y + 0.5)));
 }
 
 void Canvas::DrawMask(const Mask& m, int ox, int oy, const Shader& shader, double opacity) {
@@ -188,7 +193,8 @@ void Canvas::Shadow(const Sdf& sdf, Box box, int dx, int dy, int blur, Color c, 
   int pad = blur * 2 + 2;
   int w = box.x1 - box.x0 + 2 * pad, h = box.y1 - box.y0 + 2 * pad;
   int ox = box.x0 - pad + dx, oy = box.y0 - pad + dy;
-  Mask m = ShapeMask(w, h, [&](double x, double y) { return sdf(x + box.x0 - pad, y + box.y0 - pad); });
+  Mask m =
+      ShapeMask(w, h, [&](double x, double y) { return sdf(x + box.x0 - pad, y + box.y0 - pad); });
   DrawMask(Blur(m, blur), ox, oy, c, opacity);
 }
 
@@ -201,7 +207,8 @@ Canvas Canvas::Crop(int x, int y, int w, int h) const {
 
 void Canvas::Paste(const Canvas& src, int x, int y) {
   for (int j = 0; j < src.height_; ++j)
-    for (int i = 0; i < src.width_; ++i) Set(x + i, y + j, src.px_[static_cast<std::size_t>(j) * src.width_ + i]);
+    for (int i = 0; i < src.width_; ++i)
+      Set(x + i, y + j, src.px_[static_cast<std::size_t>(j) * src.width_ + i]);
 }
 
 void Canvas::ClearTouched() { std::fill(touched_.begin(), touched_.end(), 0); }
@@ -235,7 +242,8 @@ media::ImageItem Canvas::ToKeyedItem() const {
 // ---- shapes ----
 
 Sdf Circle(double cx, double cy, double r) {
-  return [=](double x, double y) { return std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy)) - r; };
+  return
+      [=](double x, double y) { return std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy)) - r; };
 }
 
 Sdf Ellipse(double cx, double cy, double rx, double ry) {
@@ -290,16 +298,26 @@ Sdf Polygon(std::vector<std::pair<double, double>> pts) {
 }
 
 Sdf Union(Sdf a, Sdf b) {
-  return [a = std::move(a), b = std::move(b)](double x, double y) { double p = a(x, y), q = b(x, y); return p < q ? p : q; };
+  return [a = std::move(a), b = std::move(b)](double x, double y) {
+    double p = a(x, y), q = b(x, y);
+    return p < q ? p : q;
+  };
 }
 Sdf Subtract(Sdf a, Sdf b) {
-  return [a = std::move(a), b = std::move(b)](double x, double y) { double p = a(x, y), q = -b(x, y); return p > q ? p : q; };
+  return [a = std::move(a), b = std::move(b)](double x, double y) {
+    double p = a(x, y), q = -b(x, y);
+    return p > q ? p : q;
+  };
 }
 Sdf Intersect(Sdf a, Sdf b) {
-  return [a = std::move(a), b = std::move(b)](double x, double y) { double p = a(x, y), q = b(x, y); return p > q ? p : q; };
+  return [a = std::move(a), b = std::move(b)](double x, double y) {
+    double p = a(x, y), q = b(x, y);
+    return p > q ? p : q;
+  };
 }
 Sdf Ring(Sdf a, double halfWidth) {
-  return [a = std::move(a), halfWidth](double x, double y) { return std::fabs(a(x, y)) - halfWidth; };
+  return
+      [a = std::move(a), halfWidth](double x, double y) { return std::fabs(a(x, y)) - halfWidth; };
 }
 Sdf Offset(Sdf a, double by) {
   return [a = std::move(a), by](double x, double y) { return a(x, y) - by; };
@@ -321,15 +339,17 @@ Color GradientAt(const std::vector<std::pair<double, Color>>& stops, double t) {
 }
 
 Shader VGradient(double y0, double y1, std::vector<std::pair<double, Color>> stops) {
-  return [stops = std::move(stops), y0, y1](double, double y) { return GradientAt(stops, (y - y0) / (y1 - y0)); };
+  return [stops = std::move(stops), y0, y1](double, double y) {
+    return GradientAt(stops, (y - y0) / (y1 - y0));
+  };
 }
 
 Shader Solid(Color c) {
   return [=](double, double) { return c; };
 }
 
-void AppendCubic(std::vector<std::pair<double, double>>& pts, double x0, double y0, double x1, double y1,
-                 double x2, double y2, double x3, double y3, int steps) {
+void AppendCubic(std::vector<std::pair<double, double>>& pts, double x0, double y0, double x1,
+                 double y1, double x2, double y2, double x3, double y3, int steps) {
   for (int i = 1; i <= steps; ++i) {
     double t = static_cast<double>(i) / steps, u = 1.0 - t;
     double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;

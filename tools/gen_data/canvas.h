@@ -39,7 +39,9 @@ struct Mask {
   Mask() = default;
   Mask(int w, int h) : width(w), height(h), a(static_cast<std::size_t>(w) * h, 0.0) {}
   double At(int x, int y) const {
-    return (x < 0 || y < 0 || x >= width || y >= height) ? 0.0 : a[static_cast<std::size_t>(y) * width + x];
+    return (x < 0 || y < 0 || x >= width || y >= height)
+               ? 0.0
+               : a[static_cast<std::size_t>(y) * width + x];
   }
   double& Ref(int x, int y) { return a[static_cast<std::size_t>(y) * width + x]; }
 };
@@ -72,7 +74,9 @@ class Canvas {
   void FillShape(const Sdf& sdf, const Shader& shader, double opacity = 1.0);
   void FillShape(const Sdf& sdf, Color c, double opacity = 1.0);
   void FillShapeIn(Box box, const Sdf& sdf, const Shader& shader, double opacity = 1.0);
-  void FillShapeIn(Box box, const Sdf& sdf, Color c, double opacity = 1.0) { FillShapeIn(box, sdf, Solid(c), opacity); }
+  void FillShapeIn(Box box, const Sdf& sdf, Color c, double opacity = 1.0) {
+    FillShapeIn(box, sdf, Solid(c), opacity);
+  }
   // Paints every pixel inside the box with a shader (for backgrounds and pictures).
   void Paint(Box box, const Shader& shader);
   // Composites a mask placed at (ox, oy) with a shader colour and opacity.
@@ -123,7 +127,7 @@ Shader Solid(Color c);
 Color GradientAt(const std::vector<std::pair<double, Color>>& stops, double t);
 
 // Points along a cubic Bezier curve, end point included, start point left out.
-void AppendCubic(std::vector<std::pair<double, double>>& pts, double x0, double y0, double x1, double y1,
-                 double x2, double y2, double x3, double y3, int steps);
+void AppendCubic(std::vector<std::pair<double, double>>& pts, double x0, double y0, double x1,
+                 double y1, double x2, double y2, double x3, double y3, int steps);
 
 }  // namespace tamsor::art

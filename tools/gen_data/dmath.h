@@ -60,8 +60,14 @@ inline double Exp(double x) {
 inline double Log(double a) {
   if (a <= 0.0) return -1e300;
   int e = 0;
-  while (a > 1.5) { a *= 0.5; ++e; }
-  while (a < 0.75) { a *= 2.0; --e; }
+  while (a > 1.5) {
+    a *= 0.5;
+    ++e;
+  }
+  while (a < 0.75) {
+    a *= 2.0;
+    --e;
+  }
   double y = (a - 1.0) / (a + 1.0), y2 = y * y, term = y, sum = 0.0;
   for (int n = 1; n < 40; n += 2) {
     sum += term / n;

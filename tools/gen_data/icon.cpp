@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -38,9 +38,12 @@ struct PieceGeometry {
   }
   Sdf Shape() const {
     Sdf body = RoundRect(cx - h, cy - h, cx + h, cy + h, s * 0.06);
-    Sdf tabTop = Union(Circle(cx, cy - h - tr * 0.75, tr), RoundRect(cx - tr * 0.55, cy - h - tr, cx + tr * 0.55, cy - h + 1, 0.5));
-    Sdf tabRight = Union(Circle(cx + h + tr * 0.75, cy, tr), RoundRect(cx + h - 1, cy - tr * 0.55, cx + h + tr, cy + tr * 0.55, 0.5));
-    Sdf blankLeft = Union(Circle(cx - h + tr * 0.75, cy, tr), RoundRect(cx - h - 1, cy - tr * 0.55, cx - h + tr, cy + tr * 0.55, 0.5));
+    Sdf tabTop = Union(Circle(cx, cy - h - tr * 0.75, tr),
+                       RoundRect(cx - tr * 0.55, cy - h - tr, cx + tr * 0.55, cy - h + 1, 0.5));
+    Sdf tabRight = Union(Circle(cx + h + tr * 0.75, cy, tr),
+                         RoundRect(cx + h - 1, cy - tr * 0.55, cx + h + tr, cy + tr * 0.55, 0.5));
+    Sdf blankLeft = Union(Circle(cx - h + tr * 0.75, cy, tr),
+                          RoundRect(cx - h - 1, cy - tr * 0.55, cx - h + tr, cy + tr * 0.55, 0.5));
     return Subtract(Union(Union(body, tabTop), tabRight), blankLeft);
   }
 };
@@ -51,14 +54,17 @@ Canvas Region(const Canvas& picture, int size) {
   const double step = kRegionSide / size;
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
-      const double x0 = kRegionX + x * step, x1 = x0 + step, y0 = kRegionY + y * step, y1 = y0 + step;
+      const double x0 = kRegionX + x * step, x1 = x0 + step, y0 = kRegionY + y * step,
+                   y1 = y0 + step;
       Color acc{0, 0, 0};
       double area = 0;
       for (int py = static_cast<int>(y0); py < y1; ++py)
         for (int px = static_cast<int>(x0); px < x1; ++px) {
           const double a = (std::min(x1, px + 1.0) - std::max(x0, static_cast<double>(px))) *
                            (std::min(y1, py + 1.0) - std::max(y0, static_cast<double>(py)));
-          acc = Add(acc, Scale(picture.GetC(std::min(px, picture.Width() - 1), std::min(py, picture.Height() - 1)), a));
+          acc = Add(acc, Scale(picture.GetC(std::min(px, picture.Width() - 1),
+                                            std::min(py, picture.Height() - 1)),
+                               a));
           area += a;
         }
       c.Set(x, y, Pack(Scale(acc, 1.0 / area)));
@@ -101,9 +107,12 @@ std::vector<std::uint32_t> PaintIcon(const Canvas& picture, int size) {
   Canvas c(size, size, Pack(pal::kGold));
   const Box all{0, 0, size, size};
   // The gold rim, lit along its top, then the picture inside it with the game's bevel.
-  c.FillShapeIn(all, outer, VGradient(g.cy - g.h - 2 * g.tr, g.cy + g.h, {{0.0, pal::kGoldLight}, {1.0, pal::kGoldDark}}));
+  c.FillShapeIn(all, outer,
+                VGradient(g.cy - g.h - 2 * g.tr, g.cy + g.h,
+                          {{0.0, pal::kGoldLight}, {1.0, pal::kGoldDark}}));
   c.FillShapeIn(all, shape, [&](double x, double y) {
-    return region.GetC(std::clamp(static_cast<int>(x), 0, size - 1), std::clamp(static_cast<int>(y), 0, size - 1));
+    return region.GetC(std::clamp(static_cast<int>(x), 0, size - 1),
+                       std::clamp(static_cast<int>(y), 0, size - 1));
   });
   if (size >= 32) c.Bevel(shape, all, g.s * 0.05 + 1.0, 0.3, 0.3);
   std::vector<std::uint32_t> out(static_cast<std::size_t>(size) * size);
@@ -111,7 +120,8 @@ std::vector<std::uint32_t> PaintIcon(const Canvas& picture, int size) {
     for (int x = 0; x < size; ++x) {
       const double cover = std::clamp(0.5 - outer(x + 0.5, y + 0.5), 0.0, 1.0);
       const auto alpha = static_cast<std::uint32_t>(std::lround(cover * 255));
-      out[static_cast<std::size_t>(y) * size + x] = alpha == 0 ? 0 : alpha << 24 | (c.Get(x, y) & 0xffffffu);
+      out[static_cast<std::size_t>(y) * size + x] =
+          alpha == 0 ? 0 : alpha << 24 | (c.Get(x, y) & 0xffffffu);
     }
   return out;
 }
@@ -124,22 +134,23 @@ std::string IconSvg(const Canvas& picture) {
   o.precision(2);
   // The piece's parts; the blank is cut out by a mask.
   auto parts = [&](std::ostringstream& p) {
-    p << "<rect x='" << g.cx - g.h << "' y='" << g.cy - g.h << "' width='" << g.s << "' height='" << g.s << "' rx='"
-      << g.s * 0.06 << "'/>"
+    p << "<rect x='" << g.cx - g.h << "' y='" << g.cy - g.h << "' width='" << g.s << "' height='"
+      << g.s << "' rx='" << g.s * 0.06 << "'/>"
       << "<circle cx='" << g.cx << "' cy='" << g.cy - g.h - g.tr * 0.75 << "' r='" << g.tr << "'/>"
-      << "<rect x='" << g.cx - g.tr * 0.55 << "' y='" << g.cy - g.h - g.tr << "' width='" << g.tr * 1.1
-      << "' height='" << g.tr + 1 << "'/>"
+      << "<rect x='" << g.cx - g.tr * 0.55 << "' y='" << g.cy - g.h - g.tr << "' width='"
+      << g.tr * 1.1 << "' height='" << g.tr + 1 << "'/>"
       << "<circle cx='" << g.cx + g.h + g.tr * 0.75 << "' cy='" << g.cy << "' r='" << g.tr << "'/>"
-      << "<rect x='" << g.cx + g.h - 1 << "' y='" << g.cy - g.tr * 0.55 << "' width='" << g.tr + 1 << "' height='"
-      << g.tr * 1.1 << "'/>";
+      << "<rect x='" << g.cx + g.h - 1 << "' y='" << g.cy - g.tr * 0.55 << "' width='" << g.tr + 1
+      << "' height='" << g.tr * 1.1 << "'/>";
   };
   auto blank = [&](double grow) {
     std::ostringstream p;
     p.setf(std::ios::fixed);
     p.precision(2);
-    p << "<circle cx='" << g.cx - g.h + g.tr * 0.75 << "' cy='" << g.cy << "' r='" << g.tr + grow << "'/>"
-      << "<rect x='" << g.cx - g.h - 1 - grow << "' y='" << g.cy - g.tr * 0.55 - grow << "' width='" << g.tr + 1 + 2 * grow
-      << "' height='" << g.tr * 1.1 + 2 * grow << "'/>";
+    p << "<circle cx='" << g.cx - g.h + g.tr * 0.75 << "' cy='" << g.cy << "' r='" << g.tr + grow
+      << "'/>"
+      << "<rect x='" << g.cx - g.h - 1 - grow << "' y='" << g.cy - g.tr * 0.55 - grow << "' width='"
+      << g.tr + 1 + 2 * grow << "' height='" << g.tr * 1.1 + 2 * grow << "'/>";
     return p.str();
   };
   std::ostringstream shapes;
@@ -147,31 +158,35 @@ std::string IconSvg(const Canvas& picture) {
   shapes.precision(2);
   parts(shapes);
   o << "<?xml version='1.0' encoding='UTF-8'?>\n"
-    << "<svg xmlns='http://www.w3.org/2000/svg' width='" << kSize << "' height='" << kSize << "' viewBox='0 0 " << kSize
-    << ' ' << kSize << "'>\n<defs>\n";
+    << "<svg xmlns='http://www.w3.org/2000/svg' width='" << kSize << "' height='" << kSize
+    << "' viewBox='0 0 " << kSize << ' ' << kSize << "'>\n<defs>\n";
   // The picture's colours down the piece: each stop the average of one band of rows.
-  o << "<linearGradient id='picture' gradientUnits='userSpaceOnUse' x1='0' y1='" << g.cy - g.h - 2 * g.tr << "' x2='0' y2='"
-    << g.cy + g.h << "'>\n";
+  o << "<linearGradient id='picture' gradientUnits='userSpaceOnUse' x1='0' y1='"
+    << g.cy - g.h - 2 * g.tr << "' x2='0' y2='" << g.cy + g.h << "'>\n";
   constexpr int kStops = 12;
   for (int i = 0; i < kStops; ++i) {
-    const int y0 = static_cast<int>(kRegionY + kRegionSide * i / kStops), y1 = static_cast<int>(kRegionY + kRegionSide * (i + 1) / kStops);
+    const int y0 = static_cast<int>(kRegionY + kRegionSide * i / kStops),
+              y1 = static_cast<int>(kRegionY + kRegionSide * (i + 1) / kStops);
     Color acc{0, 0, 0};
     int n = 0;
     for (int y = y0; y < y1 && y < picture.Height(); ++y)
-      for (int x = static_cast<int>(kRegionX); x < kRegionX + kRegionSide && x < picture.Width(); x += 2, ++n)
+      for (int x = static_cast<int>(kRegionX); x < kRegionX + kRegionSide && x < picture.Width();
+           x += 2, ++n)
         acc = Add(acc, picture.GetC(x, y));
-    o << "<stop offset='" << (i + 0.5) / kStops << "' stop-color='" << Hex6(Scale(acc, 1.0 / std::max(n, 1))) << "'/>\n";
+    o << "<stop offset='" << (i + 0.5) / kStops << "' stop-color='"
+      << Hex6(Scale(acc, 1.0 / std::max(n, 1))) << "'/>\n";
   }
   o << "</linearGradient>\n"
-    << "<linearGradient id='gold' gradientUnits='userSpaceOnUse' x1='0' y1='" << g.cy - g.h - 2 * g.tr << "' x2='0' y2='"
-    << g.cy + g.h << "'><stop offset='0' stop-color='" << Hex6(pal::kGoldLight) << "'/><stop offset='1' stop-color='"
-    << Hex6(pal::kGoldDark) << "'/></linearGradient>\n"
-    << "<mask id='cut'><rect width='" << kSize << "' height='" << kSize << "' fill='white'/><g fill='black'>" << blank(0)
-    << "</g></mask>\n"
-    << "<mask id='cutRim'><rect width='" << kSize << "' height='" << kSize << "' fill='white'/><g fill='black'>"
-    << blank(-g.rim) << "</g></mask>\n</defs>\n";
-  o << "<g mask='url(#cutRim)' fill='url(#gold)' stroke='url(#gold)' stroke-width='" << 2 * g.rim << "'>" << shapes.str()
-    << "</g>\n"
+    << "<linearGradient id='gold' gradientUnits='userSpaceOnUse' x1='0' y1='"
+    << g.cy - g.h - 2 * g.tr << "' x2='0' y2='" << g.cy + g.h << "'><stop offset='0' stop-color='"
+    << Hex6(pal::kGoldLight) << "'/><stop offset='1' stop-color='" << Hex6(pal::kGoldDark)
+    << "'/></linearGradient>\n"
+    << "<mask id='cut'><rect width='" << kSize << "' height='" << kSize
+    << "' fill='white'/><g fill='black'>" << blank(0) << "</g></mask>\n"
+    << "<mask id='cutRim'><rect width='" << kSize << "' height='" << kSize
+    << "' fill='white'/><g fill='black'>" << blank(-g.rim) << "</g></mask>\n</defs>\n";
+  o << "<g mask='url(#cutRim)' fill='url(#gold)' stroke='url(#gold)' stroke-width='" << 2 * g.rim
+    << "'>" << shapes.str() << "</g>\n"
     << "<g mask='url(#cut)' fill='url(#picture)'>" << shapes.str() << "</g>\n</svg>\n";
   return o.str();
 }
@@ -179,7 +194,8 @@ std::string IconSvg(const Canvas& picture) {
 void WriteIcons(const std::string& dir, const std::string& name, const Canvas& picture) {
   namespace fs = std::filesystem;
   for (int size : kIconSizes) {
-    const fs::path folder = fs::path(dir) / "hicolor" / (std::to_string(size) + "x" + std::to_string(size)) / "apps";
+    const fs::path folder =
+        fs::path(dir) / "hicolor" / (std::to_string(size) + "x" + std::to_string(size)) / "apps";
     fs::create_directories(folder);
     WriteRgbaPng((folder / (name + ".png")).string(), size, PaintIcon(picture, size));
   }

@@ -58,8 +58,10 @@ JigsawCut::JigsawCut(std::uint64_t seed) : owner_(static_cast<std::size_t>(kPict
   // Tabs are kept apart (see AddTab), so the order of this loop changes nothing.
   for (const Tab& t : tabs_) {
     int intoCol = t.into % kCols, intoRow = t.into / kCols;
-    for (int y = std::max(t.y0, intoRow * kCell); y <= std::min(t.y1, intoRow * kCell + kCell - 1); ++y)
-      for (int x = std::max(t.x0, intoCol * kCell); x <= std::min(t.x1, intoCol * kCell + kCell - 1); ++x)
+    for (int y = std::max(t.y0, intoRow * kCell); y <= std::min(t.y1, intoRow * kCell + kCell - 1);
+         ++y)
+      for (int x = std::max(t.x0, intoCol * kCell);
+           x <= std::min(t.x1, intoCol * kCell + kCell - 1); ++x)
         if (Inside(t.outline, x + 0.5, y + 0.5))
           owner_[static_cast<std::size_t>(y) * kPictureW + x] = static_cast<std::uint8_t>(t.from);
   }
@@ -71,16 +73,16 @@ JigsawCut::JigsawCut(std::uint64_t seed) : owner_(static_cast<std::size_t>(kPict
 // the head stays under 19 pixels from the edge (inside the 20-pixel margin of the images) and
 // so two tabs reaching into the same corner of a cell never touch: head radius at most 7.6,
 // centre at most 11 deep and at most 2.3 pixels off the middle of the edge.
-void JigsawCut::AddTab(int from, int into, double ex, double ey, double sx, double sy, double nx, double ny,
-                       Rng& rng) {
-  double c = 25.0 + rng.Range(-1.5, 1.5);       // where the neck stands along the edge
-  double neck = rng.Range(4.3, 5.3);            // half width of the neck
-  double r = rng.Range(7.0, 7.6);               // radius of the head
-  double kd = rng.Range(10.0, 11.0);            // depth of the head's centre
-  double tilt = rng.Range(-0.8, 0.8);           // the head leans a little to one side
-  double flare = rng.Range(9.0, 11.0);          // how far along the edge the base starts
+void JigsawCut::AddTab(int from, int into, double ex, double ey, double sx, double sy, double nx,
+                       double ny, Rng& rng) {
+  double c = 25.0 + rng.Range(-1.5, 1.5);  // where the neck stands along the edge
+  double neck = rng.Range(4.3, 5.3);       // half width of the neck
+  double r = rng.Range(7.0, 7.6);          // radius of the head
+  double kd = rng.Range(10.0, 11.0);       // depth of the head's centre
+  double tilt = rng.Range(-0.8, 0.8);      // the head leans a little to one side
+  double flare = rng.Range(9.0, 11.0);     // how far along the edge the base starts
   double kc = c + tilt;
-  const double k = 0.5523 * r;                  // control distance for a quarter circle
+  const double k = 0.5523 * r;                   // control distance for a quarter circle
   std::vector<std::pair<double, double>> local;  // (along, depth)
   local.emplace_back(c - flare, 0.0);
   AppendCubic(local, c - flare, 0.0, c - flare * 0.45, 0.0, c - neck, 1.2, c - neck, 4.0, 8);

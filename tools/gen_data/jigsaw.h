@@ -22,8 +22,8 @@ constexpr int kCell = place::kCellSize;
 constexpr int kMargin = place::kPieceMargin;
 constexpr int kPieceSize = place::kPieceSize;  // kCell + 2 * kMargin
 static_assert(kPieceSize == kCell + 2 * kMargin);
-constexpr int kPictureW = kCols * kCell;         // 600
-constexpr int kPictureH = kRows * kCell;         // 450
+constexpr int kPictureW = kCols * kCell;  // 600
+constexpr int kPictureH = kRows * kCell;  // 450
 
 class JigsawCut {
  public:
@@ -34,13 +34,15 @@ class JigsawCut {
   int Owner(int x, int y) const;
 
   // The tab outline of one inner edge, in picture coordinates (for drawings of the cut).
-  const std::vector<std::pair<double, double>>& TabOutline(int edge) const { return tabs_[edge].outline; }
+  const std::vector<std::pair<double, double>>& TabOutline(int edge) const {
+    return tabs_[edge].outline;
+  }
   int EdgeCount() const { return static_cast<int>(tabs_.size()); }
 
  private:
   struct Tab {
-    int into;   // the piece the tab reaches into
-    int from;   // the piece the tab belongs to
+    int into;  // the piece the tab reaches into
+    int from;  // the piece the tab belongs to
     std::vector<std::pair<double, double>> outline;
     int x0, y0, x1, y1;  // bounding box, pixels
   };

@@ -39,7 +39,8 @@ constexpr int kPlateH = place::kIntroCaption.bottom - place::kIntroCaption.top;
 Canvas Background() {
   Canvas c(kScreenW, kScreenH);
   c.Paint({0, 0, kScreenW, kScreenH}, [](double x, double y) {
-    Color col = GradientAt({{0.0, Hex(0x1a2a5c)}, {0.55, Hex(0x101c46)}, {1.0, Hex(0x070e28)}}, y / kScreenH);
+    Color col = GradientAt({{0.0, Hex(0x1a2a5c)}, {0.55, Hex(0x101c46)}, {1.0, Hex(0x070e28)}},
+                           y / kScreenH);
     double dx = (x - 330) / 420.0, dy = (y - 250) / 320.0;
     col = Add(col, Scale(Hex(0x1c2c60), Exp(-(dx * dx + dy * dy) * 2.0) * 0.8));
     double vx = (x - 400) / 400.0, vy = (y - 300) / 300.0;
@@ -134,24 +135,31 @@ Canvas TrayArrow(const Canvas& game, int y, bool up, Look look) {
   Box box{0, 0, 144, 38};
   c.Shadow(shape, box, 0, 2, 3, pal::kInk, 0.5);
   c.FillShapeIn(box, Offset(shape, 0.8), pal::kInk, 0.9);
-  c.FillShapeIn(box, shape, VGradient(2, 36, {{0.0, pal::kGoldLight}, {0.5, pal::kGold}, {1.0, pal::kGoldDark}}));
+  c.FillShapeIn(
+      box, shape,
+      VGradient(2, 36, {{0.0, pal::kGoldLight}, {0.5, pal::kGold}, {1.0, pal::kGoldDark}}));
   Sdf inner = RoundRect(6, 4, 139, 34, 7);
   std::vector<std::pair<double, Color>> body;
   if (look == Look::Idle)
-    body = {{0.0, Hex(0x4a6ab4)}, {0.48, Hex(0x2a4488)}, {0.52, Hex(0x1c3270)}, {1.0, Hex(0x16285c)}};
+    body = {
+        {0.0, Hex(0x4a6ab4)}, {0.48, Hex(0x2a4488)}, {0.52, Hex(0x1c3270)}, {1.0, Hex(0x16285c)}};
   else if (look == Look::Hover)
-    body = {{0.0, Hex(0x6a90e0)}, {0.48, Hex(0x3c5eb0)}, {0.52, Hex(0x2c4a98)}, {1.0, Hex(0x203c80)}};
+    body = {
+        {0.0, Hex(0x6a90e0)}, {0.48, Hex(0x3c5eb0)}, {0.52, Hex(0x2c4a98)}, {1.0, Hex(0x203c80)}};
   else
     body = {{0.0, Hex(0x9a6a20)}, {0.5, Hex(0xc08a34)}, {1.0, Hex(0xe0b058)}};
   c.FillShapeIn(box, inner, VGradient(4, 34, body));
   if (look != Look::Pressed)
-    c.FillShapeIn(box, Intersect(inner, RoundRect(8, 5, 137, 19, 6)), Hex(0xffffff), look == Look::Hover ? 0.2 : 0.13);
+    c.FillShapeIn(box, Intersect(inner, RoundRect(8, 5, 137, 19, 6)), Hex(0xffffff),
+                  look == Look::Hover ? 0.2 : 0.13);
   double cy = 19 + (look == Look::Pressed ? 1 : 0), cx = 72.5 + (look == Look::Pressed ? 1 : 0);
   Sdf chevron = up ? Polygon({{cx - 11, cy + 5}, {cx, cy - 6}, {cx + 11, cy + 5}})
                    : Polygon({{cx - 11, cy - 5}, {cx, cy + 6}, {cx + 11, cy - 5}});
   c.FillShapeIn(box, Translate(Offset(chevron, 0.8), 1, 1), pal::kInk, 0.7);
-  Color chev = look == Look::Pressed ? Hex(0x2a1808) : (look == Look::Hover ? Hex(0xffffff) : pal::kGoldLight);
-  c.FillShapeIn(box, chevron, VGradient(cy - 6, cy + 6, {{0.0, chev}, {1.0, Mix(chev, pal::kGold, 0.5)}}));
+  Color chev = look == Look::Pressed ? Hex(0x2a1808)
+                                     : (look == Look::Hover ? Hex(0xffffff) : pal::kGoldLight);
+  c.FillShapeIn(box, chevron,
+                VGradient(cy - 6, cy + 6, {{0.0, chev}, {1.0, Mix(chev, pal::kGold, 0.5)}}));
   return c;
 }
 
@@ -191,7 +199,8 @@ Canvas Highlight(const Canvas& bare) {
   Sdf ring = RoundRect(1.0, 1.0, kHighlightW - 1.0, kHighlightH - 1.0, 5.0);
   Box box{0, 0, kHighlightW, kHighlightH};
   c.FillShapeIn(box, Ring(ring, 1.4), Hex(0xfff0b0), 0.35);
-  c.FillShapeIn(box, Ring(ring, 0.75), VGradient(0, kHighlightH, {{0.0, Hex(0xffffff)}, {1.0, pal::kGold}}));
+  c.FillShapeIn(box, Ring(ring, 0.75),
+                VGradient(0, kHighlightH, {{0.0, Hex(0xffffff)}, {1.0, pal::kGold}}));
   return c;
 }
 
@@ -207,7 +216,8 @@ Canvas Marker(const Canvas& bare, int x, bool armed) {
   Color bottom = armed ? Hex(0x1e8a34) : Hex(0xa81c18);
   c.FillShapeIn(box, disc, VGradient(0.5, 10.5, {{0.0, top}, {1.0, bottom}}));
   if (armed)
-    c.FillShapeIn(box, Union(Capsule(3.4, 5.6, 5.3, 7.6, 0.85), Capsule(5.3, 7.6, 8.8, 3.4, 0.85)), Hex(0xffffff));
+    c.FillShapeIn(box, Union(Capsule(3.4, 5.6, 5.3, 7.6, 0.85), Capsule(5.3, 7.6, 8.8, 3.4, 0.85)),
+                  Hex(0xffffff));
   else
     c.FillShapeIn(box, Capsule(3.3, 8.2, 8.7, 2.8, 0.95), Hex(0xffffff));
   return c;
@@ -243,8 +253,14 @@ Canvas CompletionCaption(const Canvas& game, const Fonts& fonts) {
   // Two sparkles at the ends.
   for (double x : {62.0, 450.0}) {
     c.FillShapeIn({static_cast<int>(x) - 12, 22, static_cast<int>(x) + 12, 50},
-                  Polygon({{x, 24}, {x + 2.5, 33.5}, {x + 10, 36}, {x + 2.5, 38.5}, {x, 48}, {x - 2.5, 38.5},
-                           {x - 10, 36}, {x - 2.5, 33.5}}),
+                  Polygon({{x, 24},
+                           {x + 2.5, 33.5},
+                           {x + 10, 36},
+                           {x + 2.5, 38.5},
+                           {x, 48},
+                           {x - 2.5, 38.5},
+                           {x - 10, 36},
+                           {x - 2.5, 33.5}}),
                   pal::kGoldLight);
   }
   return c;
@@ -260,8 +276,9 @@ Canvas SidePanel(const Canvas& bg, const Fonts& fonts) {
   DrawText(c, "G A M E   2 0 0 4", 100, 178, sub, Align::Center);
   DrawRule(c, 30, 172, 196, pal::kGold);
   TextStyle body = CreamText(fonts.regular, 13);
-  const char* lines[] = {"Two pictures,", "108 pieces each,", "and all the time", "in the world.", "",
-                         "Tip: the eye button", "shows where the", "pieces belong."};
+  const char* lines[] = {
+      "Two pictures,",       "108 pieces each,", "and all the time", "in the world.", "",
+      "Tip: the eye button", "shows where the",  "pieces belong."};
   double y = 232;
   for (const char* l : lines) {
     DrawText(c, l, 100, y, body, Align::Center);
@@ -301,7 +318,8 @@ Canvas MenuBar(const Canvas& menu, const Fonts& fonts) {
   const char* labels[3] = {"Exit", "About", "Play"};
   for (int k = 0; k < 3; ++k) {
     double x0 = kMenuButton[k].x - kBarX, y0 = kMenuButton[k].y - kBarY;
-    DrawButton(c, x0, y0, x0 + kMenuButtonW, y0 + kMenuButtonH, 10, labels[k], fonts.bold, 18, Look::Idle);
+    DrawButton(c, x0, y0, x0 + kMenuButtonW, y0 + kMenuButtonH, 10, labels[k], fonts.bold, 18,
+               Look::Idle);
   }
   return c;
 }
@@ -333,7 +351,9 @@ Canvas SelectionFrame(const Canvas& menu, Point at, Point thumb) {
   for (std::size_t i = 0; i < glow.a.size(); ++i) glow.a[i] *= 1.0 - hole.a[i];
   c.DrawMask(glow, 0, 0, Hex(0xffc860), 0.9);
   c.FillShapeIn(box, Ring(ring, 2.2), pal::kInk, 0.8);
-  c.FillShapeIn(box, Ring(ring, 1.5), VGradient(t, b, {{0.0, pal::kGoldLight}, {0.5, pal::kGold}, {1.0, pal::kGoldLight}}));
+  c.FillShapeIn(
+      box, Ring(ring, 1.5),
+      VGradient(t, b, {{0.0, pal::kGoldLight}, {0.5, pal::kGold}, {1.0, pal::kGoldLight}}));
   // Diamonds on the corners.
   for (auto [cx, cy] : {std::pair{l + 2, t + 2}, {r - 2, t + 2}, {l + 2, b - 2}, {r - 2, b - 2}}) {
     Sdf d = Polygon({{cx, cy - 5.5}, {cx + 5.5, cy}, {cx, cy + 5.5}, {cx - 5.5, cy}});
@@ -349,7 +369,8 @@ Canvas AboutPanel(const Canvas& bg, const Fonts& fonts) {
   DrawPieceEmblem(c, 52, 52, 34, pal::kGoldLight, Hex(0xc8902c));
   DrawPieceEmblem(c, 488, 52, 34, pal::kGoldLight, Hex(0xc8902c));
   DrawText(c, "Tamsor Game 2004", 270, 58, GoldTitle(fonts.bold, 30), Align::Center);
-  DrawText(c, "A jigsaw puzzle game by Tamsor Studio", 270, 84, CreamText(fonts.regular, 14), Align::Center);
+  DrawText(c, "A jigsaw puzzle game by Tamsor Studio", 270, 84, CreamText(fonts.regular, 14),
+           Align::Center);
   DrawRule(c, 90, 450, 102, pal::kGold);
 
   TextStyle head = GoldTitle(fonts.bold, 17);
@@ -362,14 +383,16 @@ Canvas AboutPanel(const Canvas& bg, const Fonts& fonts) {
                        "in; dropped anywhere else it goes back to the tray."};
   double y = 160;
   for (int i = 0; i < 5; ++i) {
-    if (i == 0 || i == 1 || i == 3) c.FillShapeIn({40, static_cast<int>(y) - 10, 52, static_cast<int>(y) + 2},
-                                                  Circle(45.5, y - 4.5, 2.5), pal::kGold);
+    if (i == 0 || i == 1 || i == 3)
+      c.FillShapeIn({40, static_cast<int>(y) - 10, 52, static_cast<int>(y) + 2},
+                    Circle(45.5, y - 4.5, 2.5), pal::kGold);
     DrawText(c, how[i], 56, y, body);
     y += 20;
   }
   DrawText(c, "The toolbar", 40, 284, head);
-  const char* tools[6] = {"Back to the menu", "Placing aid for one piece", "Hint picture on the board",
-                          "Music on and off", "Sparks on and off", "Rocking pieces in the tray"};
+  const char* tools[6] = {"Back to the menu",          "Placing aid for one piece",
+                          "Hint picture on the board", "Music on and off",
+                          "Sparks on and off",         "Rocking pieces in the tray"};
   for (int k = 0; k < 6; ++k) {
     int col = k / 3, row = k % 3;
     double x = 40 + col * 250, yy = 300 + row * 28;
@@ -379,8 +402,10 @@ Canvas AboutPanel(const Canvas& bg, const Fonts& fonts) {
   }
   DrawRule(c, 90, 450, 400, pal::kGold, 0.6);
   TextStyle small = CreamText(fonts.regular, 12);
-  DrawText(c, "Pictures, music and programming: the Tamsor Studio team.", 270, 424, small, Align::Center);
-  DrawText(c, "\xC2\xA9 2004 Tamsor Studio. Thank you for playing!", 270, 442, small, Align::Center);
+  DrawText(c, "Pictures, music and programming: the Tamsor Studio team.", 270, 424, small,
+           Align::Center);
+  DrawText(c, "\xC2\xA9 2004 Tamsor Studio. Thank you for playing!", 270, 442, small,
+           Align::Center);
   return c;
 }
 
@@ -447,11 +472,16 @@ Canvas ShutterTile() {
   Canvas c(place::kShutterTile, place::kShutterTile);
   c.Paint({0, 0, 50, 50}, [](double x, double y) {
     double s = std::fmod(y, 10.0);
-    Color col = GradientAt({{0.0, Hex(0x0a1028)}, {0.1, Hex(0x7a90c8)}, {0.25, Hex(0x4a62a0)},
-                            {0.7, Hex(0x263a74)}, {0.9, Hex(0x18285a)}, {1.0, Hex(0x0a1028)}},
+    Color col = GradientAt({{0.0, Hex(0x0a1028)},
+                            {0.1, Hex(0x7a90c8)},
+                            {0.25, Hex(0x4a62a0)},
+                            {0.7, Hex(0x263a74)},
+                            {0.9, Hex(0x18285a)},
+                            {1.0, Hex(0x0a1028)}},
                            s / 10.0);
     // Brushed metal: fine streaks along the slats.
-    double streak = HashUnit(static_cast<int>(y), 0, 77) * 0.5 + HashUnit(static_cast<int>(x) / 7, static_cast<int>(y), 78) * 0.5;
+    double streak = HashUnit(static_cast<int>(y), 0, 77) * 0.5 +
+                    HashUnit(static_cast<int>(x) / 7, static_cast<int>(y), 78) * 0.5;
     return Add(col, Scale(Hex(0x0c0c14), streak - 0.5));
   });
   // A gold line down the middle slat gives the closed blind a trim.

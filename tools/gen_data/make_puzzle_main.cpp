@@ -12,11 +12,12 @@
 
 int main(int argc, char** argv) {
   if (argc != 3 && argc != 4) {
-    std::fprintf(stderr,
-                 "usage: tamsor-make-puzzle INPUT.png|INPUT.jpg TITLE [OUTPUT.dxg]\n"
-                 "Makes a 108-piece puzzle of the picture, titled TITLE on the menu. Without\n"
-                 "OUTPUT it replaces the first picture in the player's own folder\n"
-                 "($XDG_DATA_HOME/tamsor-game/data, by default ~/.local/share/tamsor-game/data).\n");
+    std::fprintf(
+        stderr,
+        "usage: tamsor-make-puzzle INPUT.png|INPUT.jpg TITLE [OUTPUT.dxg]\n"
+        "Makes a 108-piece puzzle of the picture, titled TITLE on the menu. Without\n"
+        "OUTPUT it replaces the first picture in the player's own folder\n"
+        "($XDG_DATA_HOME/tamsor-game/data, by default ~/.local/share/tamsor-game/data).\n");
     return 2;
   }
   try {
@@ -25,7 +26,8 @@ int main(int argc, char** argv) {
       output = argv[3];
     } else {
       const std::string dir = tamsor::media::PlayerDataDir();
-      if (dir.empty()) throw tamsor::media::GameError("No folder of your own to write to: HOME is not set");
+      if (dir.empty())
+        throw tamsor::media::GameError("No folder of your own to write to: HOME is not set");
       std::filesystem::create_directories(dir);
       output = dir + "/puzzle0.dxg";
     }

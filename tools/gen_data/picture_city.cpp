@@ -16,9 +16,11 @@ constexpr int W = 600, H = 450;
 constexpr int kShoreY = 318;  // the waterfront: the harbour begins on this row
 constexpr double kMoonX = 486, kMoonY = 74, kMoonR = 27;
 
-const std::vector<std::pair<double, Color>> kNight = {
-    {0.00, Hex(0x050818)}, {0.30, Hex(0x0e1538)}, {0.62, Hex(0x28265c)}, {0.84, Hex(0x5a3470)},
-    {1.00, Hex(0xa04a70)}};
+const std::vector<std::pair<double, Color>> kNight = {{0.00, Hex(0x050818)},
+                                                      {0.30, Hex(0x0e1538)},
+                                                      {0.62, Hex(0x28265c)},
+                                                      {0.84, Hex(0x5a3470)},
+                                                      {1.00, Hex(0xa04a70)}};
 
 void PaintSky(Canvas& c) {
   c.Paint({0, 0, W, kShoreY}, [](double x, double y) {
@@ -83,8 +85,8 @@ Color WindowLight(std::uint32_t seed, int i, int j) {
 }
 
 // One row of towers. `body` is the facade colour, `haze` how much the night air veils it.
-void PaintRow(Canvas& c, std::vector<Building>& row, Color body, double haze, double litShare, int winW, int winH,
-              int gapX, int gapY, bool signs) {
+void PaintRow(Canvas& c, std::vector<Building>& row, Color body, double haze, double litShare,
+              int winW, int winH, int gapX, int gapY, bool signs) {
   Color air = GradientAt(kNight, 0.9);
   for (const Building& b : row) {
     int x0 = static_cast<int>(b.x0), x1 = static_cast<int>(b.x1), top = static_cast<int>(b.top);
@@ -98,23 +100,28 @@ void PaintRow(Canvas& c, std::vector<Building>& row, Color body, double haze, do
       for (int y = top - 14; y < top; ++y)
         for (int x = x0 + step; x < x1 - step; ++x) c.Set(x, y, Pack(Mix(face, air, haze)));
       for (int y = top - 24; y < top - 14; ++y)
-        for (int x = x0 + step * 2 - 3; x < x1 - step * 2 + 3; ++x) c.Set(x, y, Pack(Mix(face, air, haze)));
+        for (int x = x0 + step * 2 - 3; x < x1 - step * 2 + 3; ++x)
+          c.Set(x, y, Pack(Mix(face, air, haze)));
     } else if (b.roof == 2) {
       double cx = (x0 + x1) * 0.5;
-      c.FillShapeIn({x0 - 2, top - 60, x1 + 2, top + 1},
-                    Polygon({{cx - width * 0.3, top + 0.5}, {cx, top - 55.0}, {cx + width * 0.3, top + 0.5}}),
-                    Mix(face, air, haze));
+      c.FillShapeIn(
+          {x0 - 2, top - 60, x1 + 2, top + 1},
+          Polygon({{cx - width * 0.3, top + 0.5}, {cx, top - 55.0}, {cx + width * 0.3, top + 0.5}}),
+          Mix(face, air, haze));
       c.FillShapeIn({x0, top - 70, x1, top - 50}, Circle(cx, top - 56.0, 1.6), Hex(0xff4040));
       c.AddLight(static_cast<int>(cx), top - 57, Hex(0xff6060), 0.8);
     } else if (b.roof == 3) {
       double cx = x0 + width * 0.7;
-      for (int y = top - 34; y < top; ++y) c.Set(static_cast<int>(cx), y, Pack(Mix(face, air, haze)));
+      for (int y = top - 34; y < top; ++y)
+        c.Set(static_cast<int>(cx), y, Pack(Mix(face, air, haze)));
       c.FillShapeIn({x0, top - 42, x1, top - 28}, Circle(cx + 0.5, top - 35.0, 2.0), Hex(0xff3030));
     } else if (b.roof == 4) {
       double cx = (x0 + x1) * 0.5, r = width * 0.38;
       c.FillShapeIn({x0, static_cast<int>(top - r - 2), x1, top + 1},
                     Intersect(Circle(cx, top, r), [top](double, double y) { return y - top; }),
-                    [&](double px, double) { return Mix(Mix(face, Hex(0x507090), 0.35), air, haze * (px < cx ? 0.6 : 1.0)); });
+                    [&](double px, double) {
+                      return Mix(Mix(face, Hex(0x507090), 0.35), air, haze * (px < cx ? 0.6 : 1.0));
+                    });
     }
     for (int y = top; y < kShoreY; ++y)
       for (int x = x0; x < x1; ++x) {
@@ -145,30 +152,36 @@ void PaintRow(Canvas& c, std::vector<Building>& row, Color body, double haze, do
       // A neon sign: a glowing bar across the facade.
       const std::uint32_t neon[] = {0xff4fa0, 0x40f0ff, 0x8cff6a, 0xffb040};
       Color n = Hex(neon[Hash3(1, 1, b.seed) % 4]);
-      int sy = top + 10 + static_cast<int>(HashUnit(2, 2, b.seed) * std::max(1, (kShoreY - top) / 3));
+      int sy =
+          top + 10 + static_cast<int>(HashUnit(2, 2, b.seed) * std::max(1, (kShoreY - top) / 3));
       int sx0 = x0 + 3, sx1 = x1 - side - 2;
       for (int y = sy - 6; y < sy + 10; ++y)
         for (int x = sx0 - 6; x < sx1 + 6; ++x) {
-          double dx = std::max(0.0, std::max(static_cast<double>(sx0 - x), static_cast<double>(x - sx1)));
-          double dy = std::max(0.0, std::max(static_cast<double>(sy - y), static_cast<double>(y - sy - 3)));
+          double dx =
+              std::max(0.0, std::max(static_cast<double>(sx0 - x), static_cast<double>(x - sx1)));
+          double dy =
+              std::max(0.0, std::max(static_cast<double>(sy - y), static_cast<double>(y - sy - 3)));
           double d = std::sqrt(dx * dx + dy * dy);
           c.AddLight(x, y, n, Exp(-d / 2.5) * 0.5);
         }
       for (int y = sy; y < sy + 4; ++y)
         for (int x = sx0; x < sx1; ++x)
-          c.Set(x, y, Pack(Mix(n, Hex(0xffffff), (y == sy + 1 || y == sy + 2) && ((x / 3) % 3 != 0) ? 0.5 : 0.1)));
+          c.Set(x, y,
+                Pack(Mix(n, Hex(0xffffff),
+                         (y == sy + 1 || y == sy + 2) && ((x / 3) % 3 != 0) ? 0.5 : 0.1)));
     }
   }
 }
 
-std::vector<Building> MakeRow(std::uint64_t seed, double minH, double maxH, double minW, double maxW, int roofs,
-                              double start) {
+std::vector<Building> MakeRow(std::uint64_t seed, double minH, double maxH, double minW,
+                              double maxW, int roofs, double start) {
   Rng rng(seed);
   std::vector<Building> row;
   double x = start - rng.Range(0, 20);
   while (x < W) {
     double w = rng.Range(minW, maxW);
-    double h = rng.Range(minH, maxH) * (0.75 + 0.5 * ValueNoise(x / 160.0, 1.0, static_cast<std::uint32_t>(seed)));
+    double h = rng.Range(minH, maxH) *
+               (0.75 + 0.5 * ValueNoise(x / 160.0, 1.0, static_cast<std::uint32_t>(seed)));
     int roof = rng.Int(roofs);
     row.push_back({std::floor(x), std::floor(x + w), std::floor(kShoreY - h), roof,
                    static_cast<std::uint32_t>(rng.Next())});
@@ -183,13 +196,17 @@ void PaintBridge(Canvas& c) {
   const double towerA = 34, towerB = 214, deckY = 300, towerTop = 206;
   Color steel = Hex(0x3a3058);
   for (double tx : {towerA, towerB}) {
-    c.FillShapeIn({static_cast<int>(tx - 8), static_cast<int>(towerTop - 2), static_cast<int>(tx + 8), kShoreY},
-                  Union(Capsule(tx - 4, towerTop, tx - 4, kShoreY, 1.8), Capsule(tx + 4, towerTop, tx + 4, kShoreY, 1.8)),
+    c.FillShapeIn({static_cast<int>(tx - 8), static_cast<int>(towerTop - 2),
+                   static_cast<int>(tx + 8), kShoreY},
+                  Union(Capsule(tx - 4, towerTop, tx - 4, kShoreY, 1.8),
+                        Capsule(tx + 4, towerTop, tx + 4, kShoreY, 1.8)),
                   steel);
     for (double y = towerTop + 12; y < deckY; y += 26)
-      c.FillShapeIn({static_cast<int>(tx - 6), static_cast<int>(y - 3), static_cast<int>(tx + 6), static_cast<int>(y + 3)},
+      c.FillShapeIn({static_cast<int>(tx - 6), static_cast<int>(y - 3), static_cast<int>(tx + 6),
+                     static_cast<int>(y + 3)},
                     Capsule(tx - 4, y, tx + 4, y, 1.2), steel);
-    c.FillShapeIn({static_cast<int>(tx - 4), static_cast<int>(towerTop - 6), static_cast<int>(tx + 5), static_cast<int>(towerTop)},
+    c.FillShapeIn({static_cast<int>(tx - 4), static_cast<int>(towerTop - 6),
+                   static_cast<int>(tx + 5), static_cast<int>(towerTop)},
                   Circle(tx, towerTop - 2, 1.8), Hex(0xff4a4a));
   }
   // Deck.
@@ -206,7 +223,8 @@ void PaintBridge(Canvas& c) {
   };
   for (int x = 0; x < 262; ++x) {
     double y = cable(x + 0.5);
-    c.FillShapeIn({x - 1, static_cast<int>(y - 2), x + 2, static_cast<int>(y + 3)}, Circle(x + 0.5, y, 0.9), Hex(0x2a2848));
+    c.FillShapeIn({x - 1, static_cast<int>(y - 2), x + 2, static_cast<int>(y + 3)},
+                  Circle(x + 0.5, y, 0.9), Hex(0x2a2848));
     if (x % 9 == 4 && x > towerA && x < towerB)
       for (int yy = static_cast<int>(y); yy < deckY; ++yy) c.Blend(x, yy, Hex(0x24223e), 0.7);
     if (x % 10 == 5) {
@@ -215,8 +233,8 @@ void PaintBridge(Canvas& c) {
           double d = std::sqrt((xx - x) * (xx - x) + (yy - y) * (yy - y));
           c.AddLight(xx, yy, Hex(0xffd890), Exp(-d / 1.6) * 0.7);
         }
-      c.FillShapeIn({x - 3, static_cast<int>(y - 4), x + 4, static_cast<int>(y + 4)}, Circle(x + 0.5, y, 1.2),
-                    Hex(0xfff6d0));
+      c.FillShapeIn({x - 3, static_cast<int>(y - 4), x + 4, static_cast<int>(y + 4)},
+                    Circle(x + 0.5, y, 1.2), Hex(0xfff6d0));
     }
   }
   // Car lights along the deck.
@@ -242,7 +260,8 @@ void PaintWater(Canvas& c) {
       Color acc{0, 0, 0};
       int runs = 5;
       for (int k = 0; k < runs; ++k) {
-        int sy = Clampi(static_cast<int>(std::floor(syf - k * (1.0 + dist * 0.03))), 0, kShoreY - 1);
+        int sy =
+            Clampi(static_cast<int>(std::floor(syf - k * (1.0 + dist * 0.03))), 0, kShoreY - 1);
         Color s = above.GetC(sx, sy);
         acc = Add(acc, s);
       }
@@ -268,13 +287,15 @@ void PaintFerry(Canvas& c) {
   Sdf hull = Polygon({{x0, y}, {x1 + 8, y}, {x1, y + 10}, {x0 + 6, y + 10}});
   Sdf cabin = RoundRect(x0 + 18, y - 14, x1 - 16, y + 1, 2);
   Sdf bridge = RoundRect(x0 + 40, y - 24, x0 + 64, y - 13, 2);
-  Box box{static_cast<int>(x0 - 2), static_cast<int>(y - 30), static_cast<int>(x1 + 10), static_cast<int>(y + 12)};
+  Box box{static_cast<int>(x0 - 2), static_cast<int>(y - 30), static_cast<int>(x1 + 10),
+          static_cast<int>(y + 12)};
   c.FillShapeIn(box, hull, Hex(0x1a1c2e));
   c.FillShapeIn(box, cabin, Hex(0xd8d4cc));
   c.FillShapeIn(box, bridge, Hex(0xe4e0d8));
   for (double wx = x0 + 22; wx < x1 - 20; wx += 6)
     c.FillShapeIn(box, RoundRect(wx, y - 10, wx + 4, y - 5, 0.8), Hex(0xffd070));
-  for (int x = static_cast<int>(x0); x < x1 + 8; ++x) c.Blend(x, static_cast<int>(y) + 3, Hex(0xff5040), 0.8);
+  for (int x = static_cast<int>(x0); x < x1 + 8; ++x)
+    c.Blend(x, static_cast<int>(y) + 3, Hex(0xff5040), 0.8);
   c.FillShapeIn(box, Circle(x0 + 52, y - 27, 1.5), Hex(0x60ff80));
   // Its wake.
   for (int x = static_cast<int>(x1); x < 560; ++x) {
@@ -292,7 +313,11 @@ void PaintQuay(Canvas& c) {
     int bx = static_cast<int>(x / 24.0 + ((static_cast<int>(y - top) / 11) % 2) * 0.5);
     double stone = HashUnit(bx, static_cast<int>(y - top) / 11, 961);
     Color col = Mix(Hex(0x2a2638), Hex(0x443a4e), stone);
-    col = Mix(col, Hex(0x161222), (static_cast<int>(y - top) % 11 == 0 || static_cast<int>(x + (static_cast<int>(y - top) / 11 % 2) * 12) % 24 == 0) ? 0.7 : 0.0);
+    col = Mix(col, Hex(0x161222),
+              (static_cast<int>(y - top) % 11 == 0 ||
+               static_cast<int>(x + (static_cast<int>(y - top) / 11 % 2) * 12) % 24 == 0)
+                  ? 0.7
+                  : 0.0);
     col = Mix(col, Hex(0x0c0a14), SmoothStep(top, H, y) * 0.5);
     return Add(col, Scale(Hex(0x101018), Fbm(x / 3.0, y / 3.0, 2, 962) * 0.8));
   });
@@ -315,7 +340,8 @@ void PaintQuay(Canvas& c) {
       for (int x = static_cast<int>(lx - 60); x < lx + 60; ++x) {
         double dx = x - lx, dy = y - (top - 56);
         double d = std::sqrt(dx * dx + dy * dy);
-        double pool = y > top ? Exp(-(dx * dx / 1400.0 + (y - top) * (y - top) / 200.0)) * 0.35 : 0.0;
+        double pool =
+            y > top ? Exp(-(dx * dx / 1400.0 + (y - top) * (y - top) / 200.0)) * 0.35 : 0.0;
         c.AddLight(x, y, Hex(0xffc870), Exp(-d / 9.0) * 0.6 + pool);
       }
   }

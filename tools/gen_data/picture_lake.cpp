@@ -56,7 +56,8 @@ void PaintSky(Canvas& c) {
     if (dens > 0.0) {
       double under = Fbm(x / 95.0, (y - 4.0) / 19.0, 5, 11);
       double lit = Clamp01((n - under) * 6.0 + 0.5);
-      double sunNear = Exp(-((x - kSunX) * (x - kSunX) / 40000.0 + (y - kSunY) * (y - kSunY) / 9000.0));
+      double sunNear =
+          Exp(-((x - kSunX) * (x - kSunX) / 40000.0 + (y - kSunY) * (y - kSunY) / 9000.0));
       Color dark = Mix(Hex(0x3b2a5c), Hex(0x6b3c6e), y / kWaterY);
       Color light = Mix(Hex(0xff8f6b), Hex(0xffe0a0), sunNear);
       Color cloud = Mix(light, dark, lit * 0.8);
@@ -70,18 +71,21 @@ void PaintSky(Canvas& c) {
   // The sun with its halo.
   for (int y = 0; y < kWaterY; ++y)
     for (int x = 0; x < W; ++x) {
-      double d = std::sqrt((x + 0.5 - kSunX) * (x + 0.5 - kSunX) + (y + 0.5 - kSunY) * (y + 0.5 - kSunY));
+      double d =
+          std::sqrt((x + 0.5 - kSunX) * (x + 0.5 - kSunX) + (y + 0.5 - kSunY) * (y + 0.5 - kSunY));
       double halo = Exp(-d / 30.0) * 0.55 + Exp(-d / 90.0) * 0.18;
       c.AddLight(x, y, Hex(0xffc070), halo);
       double disc = Clamp01(kSunR + 0.5 - d);
-      if (disc > 0) c.Blend(x, y, Mix(Hex(0xfff8d8), Hex(0xffd070), (y - (kSunY - kSunR)) / (2 * kSunR) * 0.6), disc);
+      if (disc > 0)
+        c.Blend(x, y, Mix(Hex(0xfff8d8), Hex(0xffd070), (y - (kSunY - kSunR)) / (2 * kSunR) * 0.6),
+                disc);
     }
 }
 
 // A range of mountains: height line, rocky facets lit from the sun's side, snow on the
 // highest crests, haze toward the foot. `valley` lowers the range around the sun.
-void PaintRange(Canvas& c, double base, double amp, double freq, std::uint32_t seed, Color rock, Color shade,
-                double haze, bool snow, double valley) {
+void PaintRange(Canvas& c, double base, double amp, double freq, std::uint32_t seed, Color rock,
+                Color shade, double haze, bool snow, double valley) {
   std::vector<double> h(W + 2);
   for (int x = -1; x <= W; ++x) {
     double dip = 1.0 - valley * Exp(-((x - kSunX) * (x - kSunX)) / (2.0 * 70.0 * 70.0));
@@ -90,7 +94,7 @@ void PaintRange(Canvas& c, double base, double amp, double freq, std::uint32_t s
   double side = 1.0;
   for (int x = 0; x < W; ++x) {
     double top = h[x + 1];
-    side = x < kSunX ? 1.0 : -1.0;  // which way is the sun
+    side = x < kSunX ? 1.0 : -1.0;                  // which way is the sun
     double slope = (h[x + 2] - h[x]) * 0.5 * side;  // > 0: the crest falls toward the sun
     for (int y = static_cast<int>(std::floor(top)); y < kWaterY; ++y) {
       if (y < 0) continue;
@@ -145,11 +149,11 @@ Sdf Pine(double x, double foot, double height, double width, std::uint32_t seed)
   return Polygon(pts);
 }
 
-void PaintPine(Canvas& c, double x, double foot, double height, double width, std::uint32_t seed, Color body,
-               Color rim, double rimWidth) {
+void PaintPine(Canvas& c, double x, double foot, double height, double width, std::uint32_t seed,
+               Color body, Color rim, double rimWidth) {
   Sdf s = Pine(x, foot, height, width, seed);
-  Box box{static_cast<int>(x - width), static_cast<int>(foot - height - 2), static_cast<int>(x + width + 2),
-          static_cast<int>(foot + 2)};
+  Box box{static_cast<int>(x - width), static_cast<int>(foot - height - 2),
+          static_cast<int>(x + width + 2), static_cast<int>(foot + 2)};
   c.FillShapeIn(box, s, [&](double px, double py) {
     double n = Fbm(px / 3.0, py / 3.0, 2, seed);
     return Mix(body, Scale(body, 1.5), n * 0.6);
@@ -172,11 +176,13 @@ void PaintFarShore(Canvas& c) {
   for (int x = 0; x < W; ++x) {
     double top = kWaterY - 4.0 - 3.0 * ValueNoise(x / 30.0, 1.0, 5);
     for (int y = static_cast<int>(top); y < kWaterY; ++y)
-      c.Blend(x, y, Mix(Hex(0x2c2440), Hex(0x3c2c48), ValueNoise(x / 4.0, y, 6)), Clamp01(y + 1.0 - top));
+      c.Blend(x, y, Mix(Hex(0x2c2440), Hex(0x3c2c48), ValueNoise(x / 4.0, y, 6)),
+              Clamp01(y + 1.0 - top));
   }
   for (double x = 2; x < W; x += rng.Range(5, 13)) {
     double h = rng.Range(8, 22) * (0.7 + 0.6 * ValueNoise(x / 80.0, 2.0, 8));
-    PaintPine(c, x, kWaterY - 2, h, h * 0.45, static_cast<std::uint32_t>(x * 7), Hex(0x281f38), Hex(0xc06050), 1.0);
+    PaintPine(c, x, kWaterY - 2, h, h * 0.45, static_cast<std::uint32_t>(x * 7), Hex(0x281f38),
+              Hex(0xc06050), 1.0);
   }
 }
 
@@ -190,7 +196,8 @@ void PaintWater(Canvas& c) {
     for (int x = 0; x < W; ++x) {
       double wave = Sin(y * 0.9 + ValueNoise(x / 30.0, y / 3.0, 21) * 6.0) * amp;
       int sx = Clampi(static_cast<int>(std::floor(x + wave)), 0, W - 1);
-      int sy = Clampi(static_cast<int>(std::floor(kWaterY - 1 - dist * 0.92 + wave * 0.4)), 0, kWaterY - 1);
+      int sy = Clampi(static_cast<int>(std::floor(kWaterY - 1 - dist * 0.92 + wave * 0.4)), 0,
+                      kWaterY - 1);
       Color col = above.GetC(sx, sy);
       double fres = SmoothStep(0, 190, dist);
       col = Mix(Scale(col, 0.82), Hex(0x1d2748), 0.18 + fres * 0.45);
@@ -209,7 +216,9 @@ void PaintWater(Canvas& c) {
   for (int x = 0; x < W; ++x) c.Blend(x, kWaterY, Hex(0xf0b080), 0.35);
 }
 
-double ShoreLine(double x) { return 392.0 + 22.0 * ValueNoise(x / 90.0, 4.0, 61) - 10.0 * SmoothStep(200, 480, x); }
+double ShoreLine(double x) {
+  return 392.0 + 22.0 * ValueNoise(x / 90.0, 4.0, 61) - 10.0 * SmoothStep(200, 480, x);
+}
 
 void PaintMeadow(Canvas& c) {
   Rng rng(77);
@@ -231,8 +240,8 @@ void PaintMeadow(Canvas& c) {
     double len = rng.Range(5, 16);
     double lean = rng.Range(-4, 4);
     Color col = Mix(Hex(0x2a4a26), Hex(0x8a9a40), rng.Unit());
-    c.FillShapeIn({static_cast<int>(x - 6), static_cast<int>(base - len - 2), static_cast<int>(x + 6),
-                   static_cast<int>(base + 2)},
+    c.FillShapeIn({static_cast<int>(x - 6), static_cast<int>(base - len - 2),
+                   static_cast<int>(x + 6), static_cast<int>(base + 2)},
                   Capsule(x, base, x + lean, base - len, 0.6), col);
   }
   // Reeds with brown heads at the water's edge.
@@ -241,11 +250,13 @@ void PaintMeadow(Canvas& c) {
     double base = ShoreLine(x) + 2;
     double len = rng.Range(18, 40);
     double lean = rng.Range(-3, 3);
-    Box b{static_cast<int>(x - 6), static_cast<int>(base - len - 6), static_cast<int>(x + 6), static_cast<int>(base + 2)};
+    Box b{static_cast<int>(x - 6), static_cast<int>(base - len - 6), static_cast<int>(x + 6),
+          static_cast<int>(base + 2)};
     c.FillShapeIn(b, Capsule(x, base, x + lean, base - len, 0.7), Hex(0x3a4a2a));
     if (rng.Unit() < 0.6)
-      c.FillShapeIn(b, Capsule(x + lean * 0.8, base - len * 0.8, x + lean * 0.95, base - len * 0.95, 1.6),
-                    Hex(0x6a3a1e));
+      c.FillShapeIn(
+          b, Capsule(x + lean * 0.8, base - len * 0.8, x + lean * 0.95, base - len * 0.95, 1.6),
+          Hex(0x6a3a1e));
   }
   // Flowers: red, gold, white and violet heads with a lit side.
   const std::uint32_t petals[] = {0xe8443a, 0xf5c542, 0xf2efe6, 0xa868d8, 0xf08a3a};
@@ -255,7 +266,8 @@ void PaintMeadow(Canvas& c) {
     double y = top + 6 + rng.Unit() * rng.Unit() * (H - top);
     double r = 1.0 + (y - top) * 0.035 + rng.Range(0, 0.8);
     Color col = Hex(petals[rng.Int(5)]);
-    Box b{static_cast<int>(x - r - 2), static_cast<int>(y - r - 2), static_cast<int>(x + r + 3), static_cast<int>(y + r + 3)};
+    Box b{static_cast<int>(x - r - 2), static_cast<int>(y - r - 2), static_cast<int>(x + r + 3),
+          static_cast<int>(y + r + 3)};
     c.FillShapeIn(b, Circle(x, y, r), [&](double px, double py) {
       double lit = Clamp01(0.5 + (px - x) / (2 * r) * 0.6 - (py - y) / (2 * r) * 0.4);
       return Mix(Scale(col, 0.6), col, lit);
@@ -265,12 +277,16 @@ void PaintMeadow(Canvas& c) {
 }
 
 void PaintBirds(Canvas& c) {
-  const double birds[][3] = {{170, 92, 5}, {184, 100, 4}, {160, 104, 3.5}, {470, 120, 4}, {486, 114, 3}};
+  const double birds[][3] = {
+      {170, 92, 5}, {184, 100, 4}, {160, 104, 3.5}, {470, 120, 4}, {486, 114, 3}};
   for (const auto& b : birds) {
     double x = b[0], y = b[1], s = b[2];
-    Box box{static_cast<int>(x - s - 3), static_cast<int>(y - s - 3), static_cast<int>(x + s + 3), static_cast<int>(y + s + 3)};
-    c.FillShapeIn(box, Union(Capsule(x - s, y - s * 0.5, x, y, 0.55), Capsule(x, y, x + s, y - s * 0.6, 0.55)),
-                  Hex(0x2a1830));
+    Box box{static_cast<int>(x - s - 3), static_cast<int>(y - s - 3), static_cast<int>(x + s + 3),
+            static_cast<int>(y + s + 3)};
+    c.FillShapeIn(
+        box,
+        Union(Capsule(x - s, y - s * 0.5, x, y, 0.55), Capsule(x, y, x + s, y - s * 0.6, 0.55)),
+        Hex(0x2a1830));
   }
 }
 
@@ -286,12 +302,13 @@ Canvas PaintSunsetLake() {
   PaintWater(c);
   PaintMeadow(c);
   // Tall pines in the foreground, left and right, framing the view.
-  const double pines[][3] = {{18, 300, 62}, {52, 250, 56}, {92, 200, 48}, {-6, 330, 70},
-                             {124, 120, 34}, {548, 260, 58}, {586, 310, 64}, {512, 170, 42}, {478, 110, 30}};
+  const double pines[][3] = {{18, 300, 62},  {52, 250, 56},  {92, 200, 48},
+                             {-6, 330, 70},  {124, 120, 34}, {548, 260, 58},
+                             {586, 310, 64}, {512, 170, 42}, {478, 110, 30}};
   for (const auto& p : pines) {
     double x = p[0];
-    PaintPine(c, x, ShoreLine(x) + 30, p[1], p[2], static_cast<std::uint32_t>(x * 13 + 5), Hex(0x132a22),
-              Hex(0xe08a4a), 2.0);
+    PaintPine(c, x, ShoreLine(x) + 30, p[1], p[2], static_cast<std::uint32_t>(x * 13 + 5),
+              Hex(0x132a22), Hex(0xe08a4a), 2.0);
   }
   PaintBirds(c);
   return c;

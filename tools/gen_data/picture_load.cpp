@@ -5,8 +5,8 @@
 #include <png.h>
 
 #include <cerrno>
-#include <csetjmp>
 #include <cmath>
+#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -35,11 +35,11 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 void CheckSize(const std::string& path, long long w, long long h) {
   std::string size = std::to_string(w) + " x " + std::to_string(h) + " pixels";
   if (w < kMinPictureW || h < kMinPictureH)
-    Fail(path, "the picture is " + size + ", too small; a puzzle needs at least " + std::to_string(kMinPictureW) +
-                   " x " + std::to_string(kMinPictureH));
+    Fail(path, "the picture is " + size + ", too small; a puzzle needs at least " +
+                   std::to_string(kMinPictureW) + " x " + std::to_string(kMinPictureH));
   if (w > kMaxPictureSide || h > kMaxPictureSide || w * h > kMaxPicturePixels)
-    Fail(path, "the picture is " + size + ", too large; at most " + std::to_string(kMaxPictureSide) +
-                   " pixels a side and 100 megapixels");
+    Fail(path, "the picture is " + size + ", too large; at most " +
+                   std::to_string(kMaxPictureSide) + " pixels a side and 100 megapixels");
 }
 
 // Scales a picture so it just covers 600 x 450 and keeps the middle. Shrinking averages the
@@ -65,7 +65,8 @@ class CoverScaler {
   // One row of 8-bit RGB.
   void AddRow(int y, const std::uint8_t* rgb) {
     if (scale_ > 1.0) {
-      std::memcpy(&whole_[static_cast<std::size_t>(y) * w_ * 3], rgb, static_cast<std::size_t>(w_) * 3);
+      std::memcpy(&whole_[static_cast<std::size_t>(y) * w_ * 3], rgb,
+                  static_cast<std::size_t>(w_) * 3);
       return;
     }
     Span rows = Spans(y, y0_, kPictureH);
@@ -133,7 +134,8 @@ class CoverScaler {
   Color Sample(double x, double y) const {
     int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
     double fx = x - ix, fy = y - iy;
-    return Mix(Mix(Px(ix, iy), Px(ix + 1, iy), fx), Mix(Px(ix, iy + 1), Px(ix + 1, iy + 1), fx), fy);
+    return Mix(Mix(Px(ix, iy), Px(ix + 1, iy), fx), Mix(Px(ix, iy + 1), Px(ix + 1, iy + 1), fx),
+               fy);
   }
 
   int w_, h_;
@@ -163,7 +165,8 @@ void FlattenRow(const std::uint8_t* rgba, std::uint8_t* rgb, png_uint_32 w) {
   for (png_uint_32 x = 0; x < w; ++x) {
     unsigned a = rgba[x * 4 + 3];
     for (int c = 0; c < 3; ++c)
-      rgb[x * 3 + c] = static_cast<std::uint8_t>((rgba[x * 4 + c] * a + bg[c] * (255 - a) + 127) / 255);
+      rgb[x * 3 + c] =
+          static_cast<std::uint8_t>((rgba[x * 4 + c] * a + bg[c] * (255 - a) + 127) / 255);
   }
 }
 
@@ -190,8 +193,9 @@ int ReadPng(std::FILE* f, PngErrors* errors, CoverScaler** scaler, std::vector<s
   *interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
   long long pixels = static_cast<long long>(*w) * *h;
   if (*w < static_cast<png_uint_32>(kMinPictureW) || *h < static_cast<png_uint_32>(kMinPictureH) ||
-      *w > static_cast<png_uint_32>(kMaxPictureSide) || *h > static_cast<png_uint_32>(kMaxPictureSide) ||
-      pixels > kMaxPicturePixels || (*interlaced && pixels > kMaxInterlacedPixels)) {
+      *w > static_cast<png_uint_32>(kMaxPictureSide) ||
+      *h > static_cast<png_uint_32>(kMaxPictureSide) || pixels > kMaxPicturePixels ||
+      (*interlaced && pixels > kMaxInterlacedPixels)) {
     png_destroy_read_struct(&png, &info, nullptr);
     return 2;
   }
@@ -268,8 +272,8 @@ void JpegMessage(j_common_ptr cinfo, int level) {
 
 // Like ReadPng: libjpeg jumps back here on an error, so nothing with a destructor lives here.
 // Returns 0 on success, 1 on a decoding error, 2 when the size is out of bounds (w, h set).
-int ReadJpeg(std::FILE* f, JpegErrors* errors, CoverScaler** scaler, std::vector<std::uint8_t>* rowBuffer,
-             unsigned* w, unsigned* h) {
+int ReadJpeg(std::FILE* f, JpegErrors* errors, CoverScaler** scaler,
+             std::vector<std::uint8_t>* rowBuffer, unsigned* w, unsigned* h) {
   jpeg_decompress_struct cinfo;
   cinfo.err = jpeg_std_error(&errors->mgr);
   errors->mgr.error_exit = JpegErrorExit;
@@ -304,7 +308,8 @@ int ReadJpeg(std::FILE* f, JpegErrors* errors, CoverScaler** scaler, std::vector
       break;
     }
   jpeg_start_decompress(&cinfo);
-  *scaler = new CoverScaler(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height));
+  *scaler =
+      new CoverScaler(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height));
   rowBuffer->resize(static_cast<std::size_t>(cinfo.output_width) * 4);
   while (cinfo.output_scanline < cinfo.output_height) {
     JSAMPROW row = rowBuffer->data();
@@ -352,7 +357,8 @@ Canvas LoadPuzzlePicture(const std::string& path) {
   if (got >= 8 && png_sig_cmp(head, 0, 8) == 0) {
     if (got == sizeof head && std::memcmp(head + 12, "IHDR", 4) == 0) {
       auto be32 = [&](int at) {
-        return static_cast<long long>(head[at]) << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3];
+        return static_cast<long long>(head[at]) << 24 | head[at + 1] << 16 | head[at + 2] << 8 |
+               head[at + 3];
       };
       CheckSize(path, be32(16), be32(20));
     }
@@ -369,13 +375,14 @@ Canvas LoadPuzzlePicture(const std::string& path) {
 
 void MakePuzzleFile(const std::string& input, const std::string& title, const std::string& output) {
   std::size_t first = title.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) throw media::GameError("The puzzle needs a title; the one given is empty");
+  if (first == std::string::npos)
+    throw media::GameError("The puzzle needs a title; the one given is empty");
   std::string clean = title.substr(first, title.find_last_not_of(" \t\r\n") - first + 1);
   std::size_t chars = 0;
   for (unsigned char ch : clean) chars += (ch & 0xC0) != 0x80;
   if (chars > static_cast<std::size_t>(kMaxTitleLength))
-    throw media::GameError("The title \"" + clean + "\" is longer than " + std::to_string(kMaxTitleLength) +
-                           " characters");
+    throw media::GameError("The title \"" + clean + "\" is longer than " +
+                           std::to_string(kMaxTitleLength) + " characters");
   Canvas picture = LoadPuzzlePicture(input);
   std::unique_ptr<Fonts> fonts = LoadFonts();
   media::WriteDxgFile(output, MakePuzzle(picture, clean, *fonts, kCutSeed));

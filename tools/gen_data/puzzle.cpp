@@ -133,7 +133,8 @@ media::ImageItem Spark(Color core, Color edge) {
 
 }  // namespace
 
-ItemList MakePuzzle(const Canvas& source, const std::string& title, const Fonts& fonts, std::uint64_t cutSeed) {
+ItemList MakePuzzle(const Canvas& source, const std::string& title, const Fonts& fonts,
+                    std::uint64_t cutSeed) {
   if (source.Width() != kPictureW || source.Height() != kPictureH)
     throw media::GameError("A puzzle picture must be 600 x 450 pixels");
   // No picture pixel may be the colour key, or it would vanish from its piece.

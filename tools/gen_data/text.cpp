@@ -62,7 +62,8 @@ Font::Font(const std::string& path) : impl_(std::make_unique<Impl>()) {
   if (!std::filesystem::exists(path))
     throw media::GameError("Cannot open font file \"" + path +
                            "\": it is missing (the package fonts-dejavu-core provides it)");
-  if (FT_Init_FreeType(&impl_->lib) != 0) throw media::GameError("Cannot start FreeType for \"" + path + "\"");
+  if (FT_Init_FreeType(&impl_->lib) != 0)
+    throw media::GameError("Cannot start FreeType for \"" + path + "\"");
   if (FT_New_Face(impl_->lib, path.c_str(), 0, &impl_->face) != 0) {
     FT_Done_FreeType(impl_->lib);
     throw media::GameError("Cannot open font file \"" + path + "\": not a readable font");
@@ -131,18 +132,21 @@ Mask Font::Render(const std::string& utf8, int pixelSize, int* baseline) const {
   return m;
 }
 
-Fonts::Fonts(const std::string& dir) : regular(dir + "/DejaVuSans.ttf"), bold(dir + "/DejaVuSans-Bold.ttf") {}
+Fonts::Fonts(const std::string& dir)
+    : regular(dir + "/DejaVuSans.ttf"), bold(dir + "/DejaVuSans-Bold.ttf") {}
 
 std::unique_ptr<Fonts> LoadFonts() { return std::make_unique<Fonts>(kFontDir); }
 
-int DrawText(Canvas& c, const std::string& text, double x, double baseline, const TextStyle& st, Align align) {
+int DrawText(Canvas& c, const std::string& text, double x, double baseline, const TextStyle& st,
+             Align align) {
   int base = 0;
   Mask glyphs = st.font->Render(text, st.size, &base);
   int width = st.font->Measure(text, st.size);
   double left = x;
   if (align == Align::Center) left = x - width / 2.0;
   if (align == Align::Right) left = x - width;
-  int pad = std::max({st.glowRadius * 2 + 2, st.shadowBlur * 2 + 4, static_cast<int>(st.outline) + 3});
+  int pad =
+      std::max({st.glowRadius * 2 + 2, st.shadowBlur * 2 + 4, static_cast<int>(st.outline) + 3});
   // Put the glyphs on a padded mask so blurs and outlines have room.
   Mask m(glyphs.width + 2 * pad, glyphs.height + 2 * pad);
   for (int y = 0; y < glyphs.height; ++y)
@@ -152,16 +156,19 @@ int DrawText(Canvas& c, const std::string& text, double x, double baseline, cons
 
   Mask body = m;
   if (st.outline > 0.0) body = Dilate(m, static_cast<int>(std::floor(st.outline + 0.5)));
-  if (st.glowOpacity > 0.0) c.DrawMask(Blur(Dilate(m, 1), st.glowRadius), ox, oy, st.glowColor, st.glowOpacity);
+  if (st.glowOpacity > 0.0)
+    c.DrawMask(Blur(Dilate(m, 1), st.glowRadius), ox, oy, st.glowColor, st.glowOpacity);
   if (st.shadowOpacity > 0.0)
-    c.DrawMask(Blur(body, st.shadowBlur), ox + st.shadowDx, oy + st.shadowDy, st.shadowColor, st.shadowOpacity);
+    c.DrawMask(Blur(body, st.shadowBlur), ox + st.shadowDx, oy + st.shadowDy, st.shadowColor,
+               st.shadowOpacity);
   if (st.outline > 0.0) c.DrawMask(body, ox, oy, st.outlineColor, 1.0);
   double top = oy + base + pad - st.size * 0.75, bottom = oy + base + pad;
   c.DrawMask(m, ox, oy, VGradient(top, bottom, {{0.0, st.top}, {1.0, st.bottom}}));
   return width;
 }
 
-std::vector<std::string> WrapText(const Font& font, int size, const std::string& text, int maxWidth) {
+std::vector<std::string> WrapText(const Font& font, int size, const std::string& text,
+                                  int maxWidth) {
   std::vector<std::string> lines;
   std::string line, word;
   auto flush = [&] {
@@ -176,12 +183,14 @@ std::vector<std::string> WrapText(const Font& font, int size, const std::string&
     word.clear();
   };
   for (char ch : text) {
-    if (ch == ' ') flush();
+    if (ch == ' ')
+      flush();
     else if (ch == '\n') {
       flush();
       lines.push_back(line);
       line.clear();
-    } else word += ch;
+    } else
+      word += ch;
   }
   flush();
   if (!line.empty()) lines.push_back(line);

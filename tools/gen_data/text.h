@@ -61,6 +61,7 @@ int DrawText(Canvas& c, const std::string& text, double x, double baseline, cons
              Align align = Align::Left);
 
 // Splits text into lines no wider than maxWidth (words kept whole).
-std::vector<std::string> WrapText(const Font& font, int size, const std::string& text, int maxWidth);
+std::vector<std::string> WrapText(const Font& font, int size, const std::string& text,
+                                  int maxWidth);
 
 }  // namespace tamsor::art

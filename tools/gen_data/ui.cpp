@@ -27,7 +27,9 @@ Sdf Rotate(Sdf a, double cx, double cy, double angle) {
 void IconShape(Canvas& c, const Sdf& s, Box box) {
   c.FillShapeIn(box, Translate(Offset(s, 0.6), 1.0, 1.0), pal::kInk, 0.75);
   c.FillShapeIn(box, Offset(s, 0.6), Hex(0x2a1c08), 0.6);
-  c.FillShapeIn(box, s, VGradient(box.y0 + 2, box.y1 - 2, {{0.0, pal::kGoldLight}, {0.55, pal::kGold}, {1.0, Hex(0xc08830)}}));
+  c.FillShapeIn(box, s,
+                VGradient(box.y0 + 2, box.y1 - 2,
+                          {{0.0, pal::kGoldLight}, {0.55, pal::kGold}, {1.0, Hex(0xc08830)}}));
 }
 
 Sdf Star(double cx, double cy, double outer, double inner, int points, double turn) {
@@ -42,14 +44,16 @@ Sdf Star(double cx, double cy, double outer, double inner, int points, double tu
 
 }  // namespace
 
-void DrawPanel(Canvas& c, double x0, double y0, double x1, double y1, double r, Color fillTop, Color fillBottom,
-               bool shadow) {
+void DrawPanel(Canvas& c, double x0, double y0, double x1, double y1, double r, Color fillTop,
+               Color fillBottom, bool shadow) {
   Sdf outer = RoundRect(x0, y0, x1, y1, r);
   Sdf inner = RoundRect(x0 + 2.5, y0 + 2.5, x1 - 2.5, y1 - 2.5, r > 2.5 ? r - 2.5 : 0.5);
   Box box = BoxOf(x0, y0, x1, y1, 1);
   if (shadow) c.Shadow(outer, box, 0, 4, 8, pal::kInk, 0.65);
   c.FillShapeIn(box, Offset(outer, 0.8), pal::kInk, 0.9);
-  c.FillShapeIn(box, outer, VGradient(y0, y1, {{0.0, pal::kGoldLight}, {0.35, pal::kGold}, {1.0, pal::kGoldDark}}));
+  c.FillShapeIn(
+      box, outer,
+      VGradient(y0, y1, {{0.0, pal::kGoldLight}, {0.35, pal::kGold}, {1.0, pal::kGoldDark}}));
   c.FillShapeIn(box, inner, VGradient(y0, y1, {{0.0, fillTop}, {1.0, fillBottom}}));
   c.Bevel(inner, box, 4.0, 0.10, 0.22);
   // A dark hairline inside the gold, so the rim reads as a separate moulding.
@@ -74,27 +78,31 @@ void DrawWell(Canvas& c, double x0, double y0, double x1, double y1, double r, C
     }
 }
 
-void DrawButton(Canvas& c, double x0, double y0, double x1, double y1, double r, const std::string& label,
-                const Font& font, int size, Look look) {
+void DrawButton(Canvas& c, double x0, double y0, double x1, double y1, double r,
+                const std::string& label, const Font& font, int size, Look look) {
   Sdf outer = RoundRect(x0, y0, x1, y1, r);
   Sdf inner = RoundRect(x0 + 2, y0 + 2, x1 - 2, y1 - 2, r - 2);
   Box box = BoxOf(x0, y0, x1, y1, 1);
   double h = y1 - y0;
   c.FillShapeIn(box, Offset(outer, 0.8), pal::kInk, 0.9);
-  c.FillShapeIn(box, outer,
-                VGradient(y0, y1, {{0.0, pal::kGoldLight}, {0.5, pal::kGold}, {1.0, pal::kGoldDark}}));
+  c.FillShapeIn(
+      box, outer,
+      VGradient(y0, y1, {{0.0, pal::kGoldLight}, {0.5, pal::kGold}, {1.0, pal::kGoldDark}}));
   std::vector<std::pair<double, Color>> body;
   if (look == Look::Idle)
-    body = {{0.0, Hex(0x4a6ab4)}, {0.48, Hex(0x2a4488)}, {0.52, Hex(0x1c3270)}, {1.0, Hex(0x16285c)}};
+    body = {
+        {0.0, Hex(0x4a6ab4)}, {0.48, Hex(0x2a4488)}, {0.52, Hex(0x1c3270)}, {1.0, Hex(0x16285c)}};
   else if (look == Look::Hover)
-    body = {{0.0, Hex(0xfff0c0)}, {0.48, Hex(0xf4c860)}, {0.52, Hex(0xe0a840)}, {1.0, Hex(0xb07a24)}};
+    body = {
+        {0.0, Hex(0xfff0c0)}, {0.48, Hex(0xf4c860)}, {0.52, Hex(0xe0a840)}, {1.0, Hex(0xb07a24)}};
   else
     body = {{0.0, Hex(0x9a6a20)}, {0.5, Hex(0xc08a34)}, {1.0, Hex(0xe0b058)}};
   c.FillShapeIn(box, inner, VGradient(y0 + 2, y1 - 2, body));
   if (look != Look::Pressed) {
     // Gloss on the upper half.
     Sdf gloss = Intersect(inner, RoundRect(x0 + 4, y0 + 3, x1 - 4, y0 + h * 0.5, r - 3));
-    c.FillShapeIn(box, gloss, VGradient(y0, y0 + h * 0.5, {{0.0, Hex(0xffffff)}, {1.0, Hex(0xffffff)}}),
+    c.FillShapeIn(box, gloss,
+                  VGradient(y0, y0 + h * 0.5, {{0.0, Hex(0xffffff)}, {1.0, Hex(0xffffff)}}),
                   look == Look::Hover ? 0.22 : 0.14);
   } else {
     c.FillShapeIn(box, Subtract(inner, Translate(inner, 2, 2)), pal::kInk, 0.35);
@@ -130,19 +138,25 @@ void DrawRule(Canvas& c, double x0, double x1, double y, Color col, double opaci
   }
   // A small diamond in the middle.
   double cx = (x0 + x1) * 0.5;
-  c.FillShapeIn({static_cast<int>(cx - 6), static_cast<int>(y - 6), static_cast<int>(cx + 7), static_cast<int>(y + 7)},
-                Polygon({{cx, y - 3.5}, {cx + 3.5, y + 0.5}, {cx, y + 4.5}, {cx - 3.5, y + 0.5}}), col, opacity);
+  c.FillShapeIn({static_cast<int>(cx - 6), static_cast<int>(y - 6), static_cast<int>(cx + 7),
+                 static_cast<int>(y + 7)},
+                Polygon({{cx, y - 3.5}, {cx + 3.5, y + 0.5}, {cx, y + 4.5}, {cx - 3.5, y + 0.5}}),
+                col, opacity);
 }
 
 void DrawPieceEmblem(Canvas& c, double cx, double cy, double s, Color top, Color bottom) {
   double h = s * 0.5;
   Sdf body = RoundRect(cx - h, cy - h, cx + h, cy + h, s * 0.06);
   double tr = s * 0.17;
-  Sdf tabTop = Union(Circle(cx, cy - h - tr * 0.75, tr), RoundRect(cx - tr * 0.55, cy - h - tr, cx + tr * 0.55, cy - h + 1, 0.5));
-  Sdf tabRight = Union(Circle(cx + h + tr * 0.75, cy, tr), RoundRect(cx + h - 1, cy - tr * 0.55, cx + h + tr, cy + tr * 0.55, 0.5));
-  Sdf blankLeft = Union(Circle(cx - h + tr * 0.75, cy, tr), RoundRect(cx - h - 1, cy - tr * 0.55, cx - h + tr, cy + tr * 0.55, 0.5));
+  Sdf tabTop = Union(Circle(cx, cy - h - tr * 0.75, tr),
+                     RoundRect(cx - tr * 0.55, cy - h - tr, cx + tr * 0.55, cy - h + 1, 0.5));
+  Sdf tabRight = Union(Circle(cx + h + tr * 0.75, cy, tr),
+                       RoundRect(cx + h - 1, cy - tr * 0.55, cx + h + tr, cy + tr * 0.55, 0.5));
+  Sdf blankLeft = Union(Circle(cx - h + tr * 0.75, cy, tr),
+                        RoundRect(cx - h - 1, cy - tr * 0.55, cx - h + tr, cy + tr * 0.55, 0.5));
   Sdf shape = Subtract(Union(Union(body, tabTop), tabRight), blankLeft);
-  Box box{static_cast<int>(cx - s), static_cast<int>(cy - s), static_cast<int>(cx + s) + 1, static_cast<int>(cy + s) + 1};
+  Box box{static_cast<int>(cx - s), static_cast<int>(cy - s), static_cast<int>(cx + s) + 1,
+          static_cast<int>(cy + s) + 1};
   c.Shadow(shape, box, 2, 3, 4, pal::kInk, 0.6);
   c.FillShapeIn(box, Offset(shape, 0.8), pal::kInk, 0.8);
   c.FillShapeIn(box, shape, VGradient(cy - h - tr * 2, cy + h, {{0.0, top}, {1.0, bottom}}));
@@ -150,12 +164,21 @@ void DrawPieceEmblem(Canvas& c, double cx, double cy, double s, Color top, Color
 }
 
 void DrawToolIcon(Canvas& c, int icon, double x, double y) {
-  Box box{static_cast<int>(x) - 2, static_cast<int>(y) - 2, static_cast<int>(x) + 21, static_cast<int>(y) + 19};
+  Box box{static_cast<int>(x) - 2, static_cast<int>(y) - 2, static_cast<int>(x) + 21,
+          static_cast<int>(y) + 19};
   switch (icon) {
     case 0: {  // home: a house with a door
-      Sdf roof = Polygon({{x + 0.5, y + 8.0}, {x + 9.0, y + 0.5}, {x + 17.5, y + 8.0}, {x + 15.5, y + 9.2},
-                          {x + 9.0, y + 3.4}, {x + 2.5, y + 9.2}});
-      Sdf walls = Polygon({{x + 4.0, y + 7.6}, {x + 9.0, y + 3.4}, {x + 14.0, y + 7.6}, {x + 14.0, y + 15.5}, {x + 4.0, y + 15.5}});
+      Sdf roof = Polygon({{x + 0.5, y + 8.0},
+                          {x + 9.0, y + 0.5},
+                          {x + 17.5, y + 8.0},
+                          {x + 15.5, y + 9.2},
+                          {x + 9.0, y + 3.4},
+                          {x + 2.5, y + 9.2}});
+      Sdf walls = Polygon({{x + 4.0, y + 7.6},
+                           {x + 9.0, y + 3.4},
+                           {x + 14.0, y + 7.6},
+                           {x + 14.0, y + 15.5},
+                           {x + 4.0, y + 15.5}});
       Sdf chimney = RoundRect(x + 12.5, y + 1.5, x + 15.0, y + 6.5, 0.3);
       Sdf door = RoundRect(x + 7.6, y + 10.0, x + 10.4, y + 15.6, 0.8);
       IconShape(c, Subtract(Union(Union(roof, walls), chimney), door), box);
@@ -183,7 +206,8 @@ void DrawToolIcon(Canvas& c, int icon, double x, double y) {
       Sdf h2 = Ellipse(x + 13.6, y + 11.4, 3.0, 2.2);
       Sdf s1 = RoundRect(x + 6.5, y + 3.0, x + 8.0, y + 13.2, 0.3);
       Sdf s2 = RoundRect(x + 15.5, y + 1.0, x + 17.0, y + 11.2, 0.3);
-      Sdf beam = Polygon({{x + 6.5, y + 2.6}, {x + 17.0, y + 0.2}, {x + 17.0, y + 3.4}, {x + 6.5, y + 5.8}});
+      Sdf beam = Polygon(
+          {{x + 6.5, y + 2.6}, {x + 17.0, y + 0.2}, {x + 17.0, y + 3.4}, {x + 6.5, y + 5.8}});
       IconShape(c, Union(Union(Union(h1, h2), Union(s1, s2)), beam), box);
       break;
     }
@@ -201,8 +225,9 @@ void DrawToolIcon(Canvas& c, int icon, double x, double y) {
       Sdf tab2 = Circle(cx + h + 1.0, cy, tr);
       Sdf blank = Circle(cx - h + 1.0, cy, tr);
       Sdf piece = Rotate(Subtract(Union(Union(body, tab), tab2), blank), cx, cy, 0.35);
-      Sdf arc = Intersect(Ring(Circle(x + 9.0, y - 6.0, 19.5), 0.85),
-                          [=](double px, double py) { return std::max(y + 11.0 - py, std::fabs(px - x - 9.0) - 7.0); });
+      Sdf arc = Intersect(Ring(Circle(x + 9.0, y - 6.0, 19.5), 0.85), [=](double px, double py) {
+        return std::max(y + 11.0 - py, std::fabs(px - x - 9.0) - 7.0);
+      });
       Sdf headL = Polygon({{x + 0.6, y + 11.8}, {x + 4.4, y + 9.4}, {x + 3.8, y + 14.6}});
       Sdf headR = Polygon({{x + 17.4, y + 11.8}, {x + 14.2, y + 14.6}, {x + 13.6, y + 9.4}});
       IconShape(c, Union(piece, Union(arc, Union(headL, headR))), box);

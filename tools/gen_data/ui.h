@@ -30,13 +30,13 @@ inline const Color kPanelFill = Hex(0x13204a);
 enum class Look { Idle, Hover, Pressed };
 
 // A raised panel: soft drop shadow, gold rim, blue body with a gentle bevel.
-void DrawPanel(Canvas& c, double x0, double y0, double x1, double y1, double r, Color fillTop, Color fillBottom,
-               bool shadow = true);
+void DrawPanel(Canvas& c, double x0, double y0, double x1, double y1, double r, Color fillTop,
+               Color fillBottom, bool shadow = true);
 // A recessed well: dark, with shade along its top and left inner edges.
 void DrawWell(Canvas& c, double x0, double y0, double x1, double y1, double r, Color fill);
 // A glossy button in the look of its state, with a centred label.
-void DrawButton(Canvas& c, double x0, double y0, double x1, double y1, double r, const std::string& label,
-                const Font& font, int size, Look look);
+void DrawButton(Canvas& c, double x0, double y0, double x1, double y1, double r,
+                const std::string& label, const Font& font, int size, Look look);
 // A thin gold rule that fades out at both ends.
 void DrawRule(Canvas& c, double x0, double x1, double y, Color col, double opacity = 1.0);
 // A jigsaw piece emblem with a gold face, centred at (cx, cy), `s` pixels across.

@@ -31,7 +31,7 @@ const Note kTune[] = {
     {58, 2, 79}, {60, 2, 77}, {62, 2, 74},
 };
 
-const int kBassRoots[4] = {48, 45, 41, 43};           // C, A, F, G
+const int kBassRoots[4] = {48, 45, 41, 43};            // C, A, F, G
 const int kBassSteps[8] = {0, 0, 12, 0, 7, 0, 12, 7};  // eighths of each bar
 const int kChords[4][3] = {{60, 64, 67}, {60, 64, 69}, {60, 65, 69}, {59, 62, 67}};
 
@@ -165,7 +165,8 @@ void LoopedRemoveDc(std::vector<double>& x, double rate) {
 }  // namespace
 
 std::vector<double> MakeMusicLoop(int rate, int frames) {
-  if (frames % kSixteenths != 0) throw std::invalid_argument("music loop: frames not whole sixteenths");
+  if (frames % kSixteenths != 0)
+    throw std::invalid_argument("music loop: frames not whole sixteenths");
   Loop loop(rate, frames);
   Rng rng(0x536D7963B6Aull);
 

@@ -7,7 +7,9 @@
 namespace tamsor::synth {
 
 namespace {
-long ToSample(double seconds, int rate) { return static_cast<long>(std::floor(seconds * rate + 0.5)); }
+long ToSample(double seconds, int rate) {
+  return static_cast<long>(std::floor(seconds * rate + 0.5));
+}
 }  // namespace
 
 void AddMode(std::vector<double>& x, int rate, long start, double hz, double tau, double amp,
@@ -19,8 +21,8 @@ void AddMode(std::vector<double>& x, int rate, long start, double hz, double tau
   const double r = Exp(-1.0 / (tau * rate));
   const double c = 2.0 * r * Cos(w);
   const double rr = r * r;
-  double y0 = 0.0;                // amp r^n sin(w n) at n
-  double y1 = amp * r * Sin(w);   // ... at n + 1
+  double y0 = 0.0;               // amp r^n sin(w n) at n
+  double y1 = amp * r * Sin(w);  // ... at n + 1
   for (long i = start; i < end; ++i) {
     x[i] += y0;
     double y2 = c * y1 - rr * y0;
@@ -29,9 +31,8 @@ void AddMode(std::vector<double>& x, int rate, long start, double hz, double tau
   }
 }
 
-void AddGlide(std::vector<double>& x, int rate, double startSeconds, double seconds,
-              double fromHz, double toHz, double glideTau, double attack, double tau,
-              double amp, double second) {
+void AddGlide(std::vector<double>& x, int rate, double startSeconds, double seconds, double fromHz,
+              double toHz, double glideTau, double attack, double tau, double amp, double second) {
   const long start = ToSample(startSeconds, rate);
   const long count = ToSample(seconds, rate);
   const long size = static_cast<long>(x.size());

@@ -17,9 +17,9 @@ void AddMode(std::vector<double>& x, int rate, long start, double hz, double tau
 // Adds a tone whose pitch glides exponentially from `fromHz` to `toHz` (time constant
 // `glideTau` seconds), with amplitude amp * e^(-t/tau) after an attack of `attack` seconds,
 // for `seconds`. `second` is the weight of the octave above.
-void AddGlide(std::vector<double>& x, int rate, double startSeconds, double seconds,
-              double fromHz, double toHz, double glideTau, double attack, double tau,
-              double amp, double second = 0.0);
+void AddGlide(std::vector<double>& x, int rate, double startSeconds, double seconds, double fromHz,
+              double toHz, double glideTau, double attack, double tau, double amp,
+              double second = 0.0);
 
 // Adds filtered noise with amplitude amp * e^(-t/tau) after an attack of `attack` seconds,
 // for `seconds`.

@@ -87,7 +87,8 @@ int main(int argc, char** argv) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const tamsor::soak::SoakStats& s = r.stats;
   std::printf("frames %llu in %.1f s (%.0f frames/s), seed %llu\n",
-              static_cast<unsigned long long>(s.frames), seconds, static_cast<double>(s.frames) / seconds,
+              static_cast<unsigned long long>(s.frames), seconds,
+              static_cast<double>(s.frames) / seconds,
               static_cast<unsigned long long>(options.seed));
   const std::uint64_t intro = s.framesOnScreen[tamsor::kScreenIntroFadeIn1] +
                               s.framesOnScreen[tamsor::kScreenIntroFadeOut1] +

@@ -29,8 +29,9 @@
 // NOLINTNEXTLINE(bugprone-reserved-identifier): the sanitizer's own name
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 // NOLINTNEXTLINE(bugprone-reserved-identifier): the sanitizer's own name
-extern "C" int __sanitizer_install_malloc_and_free_hooks(
-    void (*malloc_hook)(const volatile void*, std::size_t), void (*free_hook)(const volatile void*));
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*,
+                                                                             std::size_t),
+                                                         void (*free_hook)(const volatile void*));
 #else
 #include <malloc.h>
 #endif
@@ -184,18 +185,10 @@ void InputGenerator::Plan(const GameState& s) {
     return;
   }
   switch (s.screen) {
-    case kScreenMenu:
-      PlanMenu();
-      break;
-    case kScreenAbout:
-      PlanAbout();
-      break;
-    case kScreenGame:
-      PlanGame(s);
-      break;
-    default:
-      PlanIntro();
-      break;
+    case kScreenMenu: PlanMenu(); break;
+    case kScreenAbout: PlanAbout(); break;
+    case kScreenGame: PlanGame(s); break;
+    default: PlanIntro(); break;
   }
 }
 
@@ -304,12 +297,8 @@ void InputGenerator::PlanGame(const GameState& s) {
   int x = 0;
   int y = 0;
   switch (kind) {
-    case kPlace:
-      PlanPlacement(s, true, false);
-      break;
-    case kMiss:
-      PlanPlacement(s, false, false);
-      break;
+    case kPlace: PlanPlacement(s, true, false); break;
+    case kMiss: PlanPlacement(s, false, false); break;
     case kAid:
       if (!s.autoPlace) {
         PlanClick(kToolbar[place::kAidButton - 1], 1);
@@ -331,27 +320,13 @@ void InputGenerator::PlanGame(const GameState& s) {
       }
       break;
     }
-    case kKeys:
-      PlanKeys();
-      break;
-    case kArrow:
-      PlanArrow(random_.PerMille(500), random_.Range(1, 150));
-      break;
-    case kThumb:
-      PlanThumbDrag(s);
-      break;
-    case kWander:
-      PlanWander(random_.Range(1, 15));
-      break;
-    case kIdle:
-      PlanIdle(random_.Range(1, 40));
-      break;
-    case kDouble:
-      PlanDoubleHold(s);
-      break;
-    case kLeave:
-      PlanClick(kToolbar[0], random_.Range(1, 8));
-      break;
+    case kKeys: PlanKeys(); break;
+    case kArrow: PlanArrow(random_.PerMille(500), random_.Range(1, 150)); break;
+    case kThumb: PlanThumbDrag(s); break;
+    case kWander: PlanWander(random_.Range(1, 15)); break;
+    case kIdle: PlanIdle(random_.Range(1, 40)); break;
+    case kDouble: PlanDoubleHold(s); break;
+    case kLeave: PlanClick(kToolbar[0], random_.Range(1, 8)); break;
     case kDragAway: {
       // A held piece dragged across the toolbar: over button 2 it flips the aid, over
       // button 1 it leaves the game with the piece still held.
@@ -372,8 +347,7 @@ void InputGenerator::PlanGame(const GameState& s) {
       AddEvent(FrameInput::kRelease);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -8,8 +8,8 @@
 namespace tamsor::sdl {
 
 struct EmbeddedSound {
-  const char* name;            // the recording's name ("" for the one without a name)
-  const unsigned char* data;   // a complete RIFF WAVE file
+  const char* name;           // the recording's name ("" for the one without a name)
+  const unsigned char* data;  // a complete RIFF WAVE file
   std::size_t size;
   bool looped;
 };

@@ -8,12 +8,12 @@
 #include <exception>
 #include <iostream>
 
+#include "media/game_error.h"
 #include "media/sdl/sdl_display.h"
 #include "media/sdl/sdl_drop.h"
 #include "media/sdl/sdl_errors.h"
 #include "media/sdl/sdl_input.h"
 #include "media/sdl/sdl_sound.h"
-#include "media/game_error.h"
 #include "session/recorder.h"
 #include "session/screenshot.h"
 #include "shell/form.h"
@@ -67,8 +67,7 @@ void GameLoop::ShowWindow() {
 
 bool GameLoop::HandleEvent(const SDL_Event& event) {
   switch (event.type) {
-    case SDL_QUIT:
-      return false;
+    case SDL_QUIT: return false;
     case SDL_MOUSEBUTTONDOWN:
       if (!IsGameButton(event.button.button)) break;
       // The left button keeps the pointer until it is released, so a drag that ends outside
@@ -90,11 +89,8 @@ bool GameLoop::HandleEvent(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       if (window_ == nullptr || event.window.windowID != SDL_GetWindowID(window_)) break;
       switch (event.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-          return false;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-          sound_.SetMuted(false);
-          break;
+        case SDL_WINDOWEVENT_CLOSE: return false;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: sound_.SetMuted(false); break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
           // Out of the foreground the game is not heard; its keys are off as well (the
           // input reads the keyboard focus at every frame).
@@ -108,21 +104,13 @@ bool GameLoop::HandleEvent(const SDL_Event& event) {
           // also when no frame runs.
           display_.Repaint();
           break;
-        default:
-          break;
+        default: break;
       }
       break;
-    case SDL_DROPFILE:
-      HandleDropFile(event, form_, input_, errors_);
-      break;
-    case SDL_RENDER_TARGETS_RESET:
-      display_.Restore(false);
-      break;
-    case SDL_RENDER_DEVICE_RESET:
-      display_.Restore(true);
-      break;
-    default:
-      break;
+    case SDL_DROPFILE: HandleDropFile(event, form_, input_, errors_); break;
+    case SDL_RENDER_TARGETS_RESET: display_.Restore(false); break;
+    case SDL_RENDER_DEVICE_RESET: display_.Restore(true); break;
+    default: break;
   }
   return true;
 }

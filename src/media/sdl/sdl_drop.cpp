@@ -11,7 +11,8 @@
 
 namespace tamsor::sdl {
 
-void HandleDropFile(const SDL_Event& event, TForm1& form, SdlInput& input, media::ErrorReporter& errors) {
+void HandleDropFile(const SDL_Event& event, TForm1& form, SdlInput& input,
+                    media::ErrorReporter& errors) {
   if (event.type != SDL_DROPFILE || event.drop.file == nullptr) return;
   const std::string file = event.drop.file;
   SDL_free(event.drop.file);

@@ -17,6 +17,7 @@ class SdlInput;
 
 // One SDL_DROPFILE event. SDL gives no position with it, so the cursor's position at the drop
 // decides which picture it landed on. Frees the event's file name.
-void HandleDropFile(const SDL_Event& event, TForm1& form, SdlInput& input, media::ErrorReporter& errors);
+void HandleDropFile(const SDL_Event& event, TForm1& form, SdlInput& input,
+                    media::ErrorReporter& errors);
 
 }  // namespace tamsor::sdl

@@ -43,7 +43,6 @@ class SdlInput : public media::Input {
   bool ReadCursor(int& x, int& y) const;
 
  private:
-
   SDL_Window* window_;
   const SdlDisplay* display_ = nullptr;
   media::FrameInput pending_;

@@ -34,14 +34,15 @@ bool RemoteXDisplay(std::string_view name) {
 
 bool SoftwareRasterizer(std::string_view name) {
   const std::string lower = Lower(name);
-  static constexpr std::array<std::string_view, 5> kSoftware = {
-      "software", "llvmpipe", "softpipe", "swrast", "swiftshader"};
+  static constexpr std::array<std::string_view, 5> kSoftware = {"software", "llvmpipe", "softpipe",
+                                                                "swrast", "swiftshader"};
   return std::any_of(kSoftware.begin(), kSoftware.end(),
                      [&](std::string_view s) { return lower.find(s) != std::string::npos; });
 }
 
 PresentChoice ChoosePresentPath(const PresentFacts& facts) {
-  if (facts.forced == "accelerated") return {PresentPath::kAccelerated, "TAMSOR_PRESENT=accelerated"};
+  if (facts.forced == "accelerated")
+    return {PresentPath::kAccelerated, "TAMSOR_PRESENT=accelerated"};
   if (facts.forced == "software") return {PresentPath::kSoftware, "TAMSOR_PRESENT=software"};
   if (RemoteXDisplay(facts.xDisplay)) {
     return {PresentPath::kSoftware, "the display is across the network"};
@@ -57,8 +58,8 @@ PixelRect Intersect(const PixelRect& a, const PixelRect& b) {
   return r;
 }
 
-PixelRect VisiblePart(int windowX, int windowY, int windowW, int windowH,
-                      const PixelRect& desktop, int maxSide) {
+PixelRect VisiblePart(int windowX, int windowY, int windowW, int windowH, const PixelRect& desktop,
+                      int maxSide) {
   const PixelRect window{0, 0, std::max(0, windowW), std::max(0, windowH)};
   // The desktop in the window's coordinates (64-bit: positions and sizes near the limits).
   auto shift = [](int v, int by) {
@@ -93,8 +94,8 @@ Viewport FitPicture(int windowW, int windowH, int pictureW, int pictureH) {
   return v;
 }
 
-void WindowToPicture(const Viewport& viewport, int pictureW, int pictureH, int wx, int wy,
-                     int& x, int& y) {
+void WindowToPicture(const Viewport& viewport, int pictureW, int pictureH, int wx, int wy, int& x,
+                     int& y) {
   x = static_cast<int>(FloorDiv((std::int64_t{wx} - viewport.x) * pictureW, viewport.w));
   y = static_cast<int>(FloorDiv((std::int64_t{wy} - viewport.y) * pictureH, viewport.h));
 }

@@ -64,8 +64,8 @@ PixelRect Intersect(const PixelRect& a, const PixelRect& b);
 // client area (at `windowX`, `windowY` on the desktop, `windowW` x `windowH`) cut to the
 // desktop's bounding box, and never more than `maxSide` pixels a side. A window 32767 pixels
 // a side shows at most a screen's worth of it; only that part is ever painted.
-PixelRect VisiblePart(int windowX, int windowY, int windowW, int windowH,
-                      const PixelRect& desktop, int maxSide);
+PixelRect VisiblePart(int windowX, int windowY, int windowW, int windowH, const PixelRect& desktop,
+                      int maxSide);
 
 // Where a `pictureW` x `pictureH` picture goes in a full-screen window: the largest size
 // with its aspect kept (never zero), centred; the rest of the window is black.
@@ -81,7 +81,7 @@ Viewport FitPicture(int windowW, int windowH, int pictureW, int pictureH);
 // A point of the window in the picture's own coordinates, rounding toward minus infinity,
 // so every window pixel over the picture maps to one picture pixel and every pixel outside
 // it to coordinates outside 0..pictureW-1 / 0..pictureH-1.
-void WindowToPicture(const Viewport& viewport, int pictureW, int pictureH, int wx, int wy,
-                     int& x, int& y);
+void WindowToPicture(const Viewport& viewport, int pictureW, int pictureH, int wx, int wy, int& x,
+                     int& y);
 
 }  // namespace tamsor::sdl

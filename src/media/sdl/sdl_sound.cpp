@@ -27,14 +27,14 @@ struct SdlSoundBank::Impl {
   bool open = false;       // the mixer is open
   std::array<Mix_Chunk*, kSounds> chunks{};
   std::array<bool, kSounds> looped{};
-  std::array<int, kSounds> loopChannel{};          // the reserved channel of a looped sound
-  std::array<std::vector<int>, kSounds> voices;   // channels of a one-shot sound, oldest first
-  std::array<int, kMaxChannels> owner{};           // sound a channel belongs to, -1 for none
+  std::array<int, kSounds> loopChannel{};        // the reserved channel of a looped sound
+  std::array<std::vector<int>, kSounds> voices;  // channels of a one-shot sound, oldest first
+  std::array<int, kMaxChannels> owner{};         // sound a channel belongs to, -1 for none
   std::array<std::uint64_t, kMaxChannels> startedAt{};  // start count when it last started
   std::uint64_t starts = 0;
-  int channels = 0;     // channels the mixer has
-  int firstVoice = 0;   // channels below it are reserved for the looped sounds
-  int nextUnused = 0;   // lowest channel not given to any sound yet
+  int channels = 0;    // channels the mixer has
+  int firstVoice = 0;  // channels below it are reserved for the looped sounds
+  int nextUnused = 0;  // lowest channel not given to any sound yet
 
   bool Playable(int index) const {
     return open && index >= 0 && index < kSounds && chunks[index] != nullptr;

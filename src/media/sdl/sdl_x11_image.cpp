@@ -38,8 +38,7 @@ struct X11Image::State {
 X11Image::X11Image(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) ||
-      info.subsystem != SDL_SYSWM_X11) {
+  if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
     return;
   }
   XWindowAttributes attributes{};
@@ -75,8 +74,8 @@ void X11Image::DropImage() {
   state_->image = nullptr;
 }
 
-void X11Image::Put(const PixelRect& part, const std::uint32_t* picture, int pictureW,
-                   int pictureH, int pitch) {
+void X11Image::Put(const PixelRect& part, const std::uint32_t* picture, int pictureW, int pictureH,
+                   int pitch) {
   if (!state_ || part.Empty()) return;
   const int w = part.Width();
   const int h = part.Height();
@@ -101,8 +100,8 @@ void X11Image::Put(const PixelRect& part, const std::uint32_t* picture, int pict
     }
     std::fill(row + copied, row + w, 0u);
   }
-  XPutImage(state_->display, state_->window, state_->gc, state_->image, 0, 0, part.left,
-            part.top, w, h);
+  XPutImage(state_->display, state_->window, state_->gc, state_->image, 0, 0, part.left, part.top,
+            w, h);
   XFlush(state_->display);
 }
 

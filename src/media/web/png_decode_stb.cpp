@@ -3,8 +3,8 @@
 // stb_image decodes whatever PNG it is given; the checks the desktop's libpng makes on the
 // header, and where the PNG ends, are made here first from the chunks' framing, so a list the
 // desktop refuses for its kind of picture is refused here too.
-#include "media/png_decode.h"
 #include "media/web/png_decode_stb.h"
+#include "media/png_decode.h"
 
 #include <cstdio>
 #include <cstdlib>

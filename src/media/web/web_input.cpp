@@ -11,7 +11,7 @@ constexpr double kFarOff = 1e6;
 
 // Index into WebInput's held keys, or -1.
 int KeySlot(std::string_view code) {
-  static constexpr std::string_view kCodes[6] = {"KeyK", "ArrowUp", "Numpad8",
+  static constexpr std::string_view kCodes[6] = {"KeyK", "ArrowUp",   "Numpad8",
                                                  "KeyJ", "ArrowDown", "Numpad2"};
   for (int i = 0; i < 6; ++i) {
     if (code == kCodes[i]) return i;
@@ -38,8 +38,8 @@ ScrollKey ScrollKeyOf(std::string_view code) {
   return slot < 3 ? ScrollKey::kUp : ScrollKey::kDown;
 }
 
-void WebInput::PointerAt(double left, double top, double shownWidth, double shownHeight,
-                         int width, int height) {
+void WebInput::PointerAt(double left, double top, double shownWidth, double shownHeight, int width,
+                         int height) {
   int x = 0;
   int y = 0;
   // A position that cannot be mapped leaves the last one standing.

@@ -25,14 +25,14 @@
 // ---- the page's side (web/tamsor.js provides these on Module) ----
 
 // Puts `width` x `height` RGBA pixels at `rgba` on the canvas.
-EM_JS(void, tamsor_js_present, (const std::uint8_t* rgba, int width, int height), {
-  Module.tamsorPresent(rgba, width, height);
-});
+EM_JS(void, tamsor_js_present, (const std::uint8_t* rgba, int width, int height),
+      { Module.tamsorPresent(rgba, width, height); });
 // Sound calls carry the number of the frame that makes them, for the page's record.
 EM_JS(void, tamsor_js_play, (int index, double frame), { Module.tamsorPlay(index, frame); });
 EM_JS(void, tamsor_js_stop, (int index, double frame), { Module.tamsorStop(index, frame); });
 // Shows the error box over the page with `text`.
-EM_JS(void, tamsor_js_error_box, (const char* text), { Module.tamsorErrorBox(UTF8ToString(text)); });
+EM_JS(void, tamsor_js_error_box, (const char* text),
+      { Module.tamsorErrorBox(UTF8ToString(text)); });
 // A line of the error stream: the page's console, as an error.
 EM_JS(void, tamsor_js_error_line, (const char* text), { console.error(UTF8ToString(text)); });
 EM_JS(double, tamsor_js_clock, (), { return Module.tamsorClock(); });
@@ -200,7 +200,8 @@ EMSCRIPTEN_KEEPALIVE int tamsor_closed() { return game && game->form.Closed() ? 
 
 // The pointer at (left, top) CSS pixels from the canvas's corner, shown width x height.
 EMSCRIPTEN_KEEPALIVE void tamsor_pointer_at(double left, double top, double width, double height) {
-  if (game) game->input.PointerAt(left, top, width, height, tamsor::web::kWidth, tamsor::web::kHeight);
+  if (game)
+    game->input.PointerAt(left, top, width, height, tamsor::web::kWidth, tamsor::web::kHeight);
 }
 EMSCRIPTEN_KEEPALIVE void tamsor_pointer_down() {
   if (game) game->input.PointerDown();
@@ -223,9 +224,8 @@ EMSCRIPTEN_KEEPALIVE void tamsor_fix_clock(double seed) {
 // The recordings the game carries, for the page to decode.
 EMSCRIPTEN_KEEPALIVE int tamsor_sound_count() { return tamsor::media::kSoundCount; }
 EMSCRIPTEN_KEEPALIVE const unsigned char* tamsor_sound_data(int index) {
-  return index >= 0 && index < tamsor::media::kSoundCount
-             ? tamsor::sdl::kEmbeddedSounds[index].data
-             : nullptr;
+  return index >= 0 && index < tamsor::media::kSoundCount ? tamsor::sdl::kEmbeddedSounds[index].data
+                                                          : nullptr;
 }
 EMSCRIPTEN_KEEPALIVE int tamsor_sound_size(int index) {
   return index >= 0 && index < tamsor::media::kSoundCount
@@ -233,7 +233,8 @@ EMSCRIPTEN_KEEPALIVE int tamsor_sound_size(int index) {
              : 0;
 }
 EMSCRIPTEN_KEEPALIVE int tamsor_sound_looped(int index) {
-  return index >= 0 && index < tamsor::media::kSoundCount && tamsor::sdl::kEmbeddedSounds[index].looped
+  return index >= 0 && index < tamsor::media::kSoundCount &&
+                 tamsor::sdl::kEmbeddedSounds[index].looped
              ? 1
              : 0;
 }
