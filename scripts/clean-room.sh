@@ -94,6 +94,13 @@ for f in /etc/apt/apt.conf.d/*; do
 done
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 cp /etc/hosts "$root/etc/hosts"
+# The certificate authorities this machine adds to the system's (a network that inspects
+# HTTPS, as the npm registry is reached here), so the root trusts what this machine trusts.
+if compgen -G '/usr/local/share/ca-certificates/*.crt' >/dev/null; then
+  mkdir -p "$root/usr/local/share/ca-certificates"
+  cp /usr/local/share/ca-certificates/*.crt "$root/usr/local/share/ca-certificates/"
+  chroot "$root" update-ca-certificates >/dev/null 2>&1 || fail "update-ca-certificates failed in the root"
+fi
 
 # --- The package instead of the two commands ---------------------------------------------------
 if [ "$deb" -eq 1 ]; then
