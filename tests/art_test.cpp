@@ -72,7 +72,7 @@ TEST_P(ArtCut, PiecesCoverThePictureExactlyOnce) {
 
   std::vector<int> cover(static_cast<std::size_t>(kPictureW) * kPictureH, 0);
   // Pixels each piece holds inside each neighbour's cell: [piece][0 right, 1 down, 2 left, 3 up].
-  std::vector<std::array<int, 4>> reach(kCols * kRows, {0, 0, 0, 0});
+  std::vector<std::array<int, 4>> reach(static_cast<std::size_t>(kCols) * kRows, {0, 0, 0, 0});
   int interior = 0;
   for (int p = 0; p < kCols * kRows; ++p) {
     const int col = p % kCols, row = p / kCols;
@@ -283,9 +283,10 @@ class ArtMakePuzzle : public ::testing::Test {
     jpeg_start_compress(&c, TRUE);
     std::vector<JSAMPLE> row(static_cast<std::size_t>(w) * 3);
     for (int x = 0; x < w; ++x) {
-      row[x * 3] = static_cast<JSAMPLE>(rgb >> 16);
-      row[x * 3 + 1] = static_cast<JSAMPLE>(rgb >> 8);
-      row[x * 3 + 2] = static_cast<JSAMPLE>(rgb);
+      const std::size_t i = static_cast<std::size_t>(x) * 3;
+      row[i] = static_cast<JSAMPLE>(rgb >> 16);
+      row[i + 1] = static_cast<JSAMPLE>(rgb >> 8);
+      row[i + 2] = static_cast<JSAMPLE>(rgb);
     }
     while (c.next_scanline < c.image_height) {
       JSAMPROW r = row.data();
@@ -354,8 +355,9 @@ TEST_F(ArtMakePuzzle, RefusesWhatIsNoPicture) {
       {PngHeaderOnly("absurd.png", 0x7FFFFFFF, 0x7FFFFFFF), "too large"},
       {Bytes("cut.png", std::vector<std::uint8_t>(goodBytes.begin(), goodBytes.begin() + 60)),
        "broken PNG"},
-      {Bytes("cut.jpg", std::vector<std::uint8_t>(jpegBytes.begin(),
-                                                  jpegBytes.begin() + jpegBytes.size() / 2)),
+      {Bytes("cut.jpg", std::vector<std::uint8_t>(
+                            jpegBytes.begin(),
+                            jpegBytes.begin() + static_cast<std::ptrdiff_t>(jpegBytes.size() / 2))),
        "broken JPEG"},
   };
   for (const Case& c : cases) {

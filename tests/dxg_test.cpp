@@ -134,7 +134,8 @@ TEST(DxgFormat, EveryTruncationFailsNamingTheFile) {
   const std::vector<std::uint8_t> bytes = EncodeDxg(SampleItems());
   for (std::size_t n = 0; n < bytes.size(); ++n) {
     // A copy of exactly n bytes, so ASan sees any read past the cut.
-    const std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + n);
+    const std::vector<std::uint8_t> cut(bytes.begin(),
+                                        bytes.begin() + static_cast<std::ptrdiff_t>(n));
     try {
       ParseDxg(cut.data(), cut.size(), "cut.dxg");
       ADD_FAILURE() << "a file cut to " << n << " bytes was accepted";

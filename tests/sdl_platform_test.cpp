@@ -81,7 +81,8 @@ class SdlPlatformTest : public ::testing::Test {
     SDL_Surface* shown = SDL_GetWindowSurface(window);
     EXPECT_NE(shown, nullptr);
     if (shown == nullptr || x >= shown->w || y >= shown->h) return 0xDEADBEEF;
-    const auto* row = static_cast<const std::uint8_t*>(shown->pixels) + y * shown->pitch;
+    const auto* row = static_cast<const std::uint8_t*>(shown->pixels) +
+                      static_cast<std::ptrdiff_t>(y) * shown->pitch;
     std::uint32_t raw = reinterpret_cast<const std::uint32_t*>(row)[x];
     std::uint8_t r = 0, g = 0, b = 0;
     SDL_GetRGB(raw, shown->format, &r, &g, &b);

@@ -50,7 +50,7 @@ TEST(Soak, LongRandomPlayKeepsEveryInvariant) {
   // Every form after an exit holds the same lists and surface as the one before, and the
   // frames allocate nothing (RunSoak counts them where it can): the heap comes back to the
   // same size, give or take the drawing caches one form has filled and another not yet.
-  EXPECT_LE(r.heapAtEnd, r.heapAfterWarmUp + 1024 * 1024);
+  EXPECT_LE(r.heapAtEnd, r.heapAfterWarmUp + 1024UL * 1024);
   std::printf("soak: %llu frames allocated %llu times over %llu programs%s\n",
               static_cast<unsigned long long>(r.allocatingFrames),
               static_cast<unsigned long long>(r.frameAllocations),

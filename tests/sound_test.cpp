@@ -127,7 +127,7 @@ TEST(SoundRecordings, LevelsAreCleanAndComparable) {
     const std::size_t window = static_cast<std::size_t>(kExpected[i].rate / 10);
     double loudest = 0.0;
     for (std::size_t k = 0; k + window <= s.size(); k += window / 10) {
-      loudest = std::max(loudest, (energy[k + window] - energy[k]) / window);
+      loudest = std::max(loudest, (energy[k + window] - energy[k]) / static_cast<double>(window));
     }
     EXPECT_LE(Db(peak), -2.9);
     EXPECT_GE(Db(peak), -10.0);
@@ -152,8 +152,10 @@ TEST(SoundRecordings, MusicLoopJoinsWithoutAClick) {
     steps.push_back(std::abs(s[k + 1] - s[k]));
     bends.push_back(std::abs(s[k + 2] - 2 * s[k + 1] + s[k]));
   }
-  std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
-  std::nth_element(bends.begin(), bends.begin() + bends.size() / 2, bends.end());
+  std::nth_element(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2),
+                   steps.end());
+  std::nth_element(bends.begin(), bends.begin() + static_cast<std::ptrdiff_t>(bends.size() / 2),
+                   bends.end());
   const int medianStep = steps[steps.size() / 2];
   const int medianBend = bends[bends.size() / 2];
   const int seamStep = s[0] - s[n - 1];
