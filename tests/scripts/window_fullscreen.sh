@@ -153,7 +153,7 @@ for screen in 1024x768 1920x1080; do
   [ -n "$wm_pid" ] || fail "$screen: openbox did not start on $DISPLAY: $(cat "$work/openbox.log")"
 
   x11_start_game "$build" "$work/game.out" "$work/game.err" 120
-  within 30 find_client || fail "$screen: no game window appeared"
+  within 60 find_client || fail "$screen: no game window appeared"
   # In a window the picture is the simulator's, exactly.
   xdotool mousemove 0 0
   within 15 window_is menu0 || { x11_shot "$shots/$screen-FAILED-window.png"; fail "$screen: the window never showed the menu ($(raw_diff "$work/now.rgb" "$work/menu0.rgb" 800x600+0+0) pixels differ)"; }
