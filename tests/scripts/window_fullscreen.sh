@@ -118,12 +118,15 @@ scaled_error() {
 }
 scaled_close() { local e; e="$(scaled_error "$@")"; awk -v e="$e" 'BEGIN { exit !(e != "" && e < 0.01) }'; }
 # click_until X Y REF GW GH GX GY: clicks game pixel (X, Y) until that rectangle looks like REF
-# (a press can come while the game still ignores presses after the last one). The pointer
+# (a press can come while the game still ignores presses after the last one). The click is
+# instant, so the game sees the button down for exactly one frame: a toolbar button, which
+# fires again every 6 frames while held, flips once however busy the machine is. The pointer
 # then rests over the board, or with REST=corner in the screen's corner.
 click_until() {
   local attempt
   for attempt in 1 2 3; do
-    fs_press "$1" "$2"
+    fs_point "$1" "$2"
+    xdotool click 1
     if [ "${REST:-}" = corner ]; then xdotool mousemove 0 0; else fs_point 300 300; fi
     within 4 scaled_close "${@:3}" && return 0
     log "   the press at game $1,$2 did not give $3 yet (error $(scaled_error "${@:3}"))"
