@@ -17,7 +17,7 @@
 #include <string>
 
 #include "fuzz_common.h"
-#include "sim/script.h"
+#include "session/script.h"
 #include "sim/simulator.h"
 #include "soak.h"
 
@@ -44,16 +44,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::int64_t frames = 0;
     for (std::string line; std::getline(lines, line);) {
       std::string error;
-      const std::optional<tamsor::sim::Command> c = tamsor::sim::ParseLine(line, error);
+      const std::optional<tamsor::session::Command> c = tamsor::session::ParseLine(line, error);
       if (!c) {
         if (error.empty()) tamsor::fuzz::Finding("a bad script line without a reason");
         scriptError = true;
         break;  // the run stops at the first bad line
       }
-      if (c->kind == tamsor::sim::CommandKind::kShot) return 0;
-      if (c->kind == tamsor::sim::CommandKind::kFrames) {
-        if (c->a < 0) tamsor::fuzz::Finding("a negative frame count was read");
-        frames += c->a;
+      if (c->kind == tamsor::session::CommandKind::kShot) return 0;
+      if (c->kind == tamsor::session::CommandKind::kFrames) {
+        if (c->count < 0) tamsor::fuzz::Finding("a negative frame count was read");
+        frames += c->count;
         if (frames > kMaxFrames) return 0;
       }
     }

@@ -14,18 +14,19 @@
 #include <string>
 #include <vector>
 
+#include "app/game_loop.h"
 #include "drop/picture_drop.h"
 #include "media/data_files.h"
 #include "media/dxg.h"
 #include "media/headless/headless.h"
 #include "media/png_file.h"
-#include "media/sdl/sdl_app.h"
 #include "media/sdl/sdl_display.h"
 #include "media/sdl/sdl_errors.h"
 #include "media/sdl/sdl_input.h"
 #include "media/sdl/sdl_sound.h"
 #include "shell/form.h"
 #include "shell/image_lists.h"
+#include "shell/running_game.h"
 #include "shell/screen_places.h"
 
 namespace tamsor::testing {
@@ -309,9 +310,10 @@ TEST_F(PictureDrop, SdlDropEventAtTheCursor) {
     sdl::SteadyClock steady;
     const media::DataSearch sdlSearch((dir / "none").string(), media::PlayerDataDir(),
                                       (dir / "share").string());
-    TForm1 game(Platform{sdlDisplay, sdlSound, sdlInput, steady, &sdlSearch});
-    game.FormCreate();
-    sdl::GameLoop loop(game, window, sdlDisplay, sdlInput, sdlSound, boxesShown);
+    RunningGame running(Platform{sdlDisplay, sdlSound, sdlInput, steady, &sdlSearch}, boxesShown);
+    ASSERT_TRUE(running.Start());
+    TForm1& game = running.Form();
+    app::GameLoop loop(running, window, sdlDisplay, sdlInput, sdlSound, boxesShown);
     loop.ShowWindow();
     game.State().screen = kScreenMenu;
     // The dummy driver never gives the window the mouse focus, so the cursor is read as the

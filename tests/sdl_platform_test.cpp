@@ -12,18 +12,20 @@
 #include <string>
 #include <vector>
 
+#include "app/game_loop.h"
 #include "media/game_error.h"
-#include "media/sdl/sdl_app.h"
 #include "media/sdl/sdl_display.h"
 #include "media/sdl/sdl_errors.h"
 #include "media/sdl/sdl_input.h"
 #include "media/sdl/sdl_pacing.h"
 #include "media/sdl/sdl_present.h"
 #include "media/sdl/sdl_sound.h"
-#include "shell/form.h"
+#include "shell/running_game.h"
 
 namespace tamsor::sdl {
 namespace {
+
+using app::GameLoop;
 
 // The whole platform on one dummy window, as the main block builds it, with the error
 // boxes recorded instead of shown.
@@ -47,8 +49,9 @@ class SdlPlatformTest : public ::testing::Test {
             err),
         input(window),
         display(window),
-        form(Platform{display, sound, input, clock}),
-        loop(form, window, display, input, sound, errors) {
+        game(Platform{display, sound, input, clock}, errors),
+        form(game.Form()),
+        loop(game, window, display, input, sound, errors) {
     display.Attach(&list);
   }
   ~SdlPlatformTest() override { SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT); }
@@ -102,7 +105,8 @@ class SdlPlatformTest : public ::testing::Test {
   SdlSoundBank sound;
   SdlDisplay display;
   SteadyClock clock;
-  TForm1 form;
+  RunningGame game;
+  TForm1& form;
   GameLoop loop;
   media::ImageList list;
 };

@@ -2,19 +2,27 @@
 // game's command line; where F12 puts its pictures.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
+#include "media/error_boxes.h"
 #include "media/game_error.h"
 #include "media/headless/headless.h"
 #include "session/options.h"
 #include "session/recorder.h"
 #include "session/screenshot.h"
+#include "session/script.h"
 #include "shell/form.h"
+#include "shell/running_game.h"
 #include "sim/simulator.h"
 #include "soak.h"
 
@@ -81,14 +89,14 @@ TEST(SessionRecording, ARecordedSessionReplaysFrameForFrame) {
     soak::InputGenerator player(20041);
     constexpr int kFrames = 12000;
     for (int frame = 1; frame <= kFrames && !form.Closed(); ++frame) {
-      const soak::FrameInput in = player.Next(form.State());
+      const soak::InputStep in = player.Next(form.State());
       if (in.setClock) clock.Set(in.clock);
       if (in.focus >= 0) input.SetFocus(in.focus == 1);
       if (in.keyUp >= 0) input.HoldUp(in.keyUp == 1);
       if (in.keyDown >= 0) input.HoldDown(in.keyDown == 1);
       if (in.move) input.MoveTo(in.x, in.y);
       for (int e = 0; e < in.eventCount; ++e) {
-        if (in.events[e] == soak::FrameInput::kPress) {
+        if (in.events[e] == soak::InputStep::kPress) {
           input.Press();
         } else {
           input.Release();
@@ -132,12 +140,179 @@ TEST(SessionRecording, ARecordedSessionReplaysFrameForFrame) {
   EXPECT_EQ(half.lines.back(), expected[5999]);
 }
 
+// A file that cannot be opened, or that takes no byte (a full disk), is said at the start.
 TEST(SessionRecording, AFileThatCannotBeWrittenIsNamed) {
-  try {
-    session::Recorder recorder("/nonexistent-folder/session.txt");
-    FAIL() << "no error";
-  } catch (const media::GameError& e) {
-    EXPECT_NE(std::string(e.what()).find("/nonexistent-folder/session.txt"), std::string::npos);
+  for (const std::string path : {"/nonexistent-folder/session.txt", "/dev/full"}) {
+    try {
+      session::Recorder recorder(path);
+      ADD_FAILURE() << path << ": no error";
+    } catch (const media::GameError& e) {
+      EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+    }
+  }
+}
+
+// The restless player's session through a recorder, `frames` frames or to the form's close;
+// returns the simulator's lines for it.
+std::vector<std::string> PlayRecorded(session::Recorder& recorder, int frames) {
+  headless::HeadlessDisplay display;
+  headless::RecordingSoundBank sound;
+  headless::ScriptedInput input;
+  headless::FixedClock clock;
+  session::RecordingInput recordedInput(input, recorder);
+  session::RecordingClock recordedClock(clock, recorder);
+  std::ostringstream errors;
+  media::ErrorBoxes boxes(nullptr, errors);
+  RunningGame game(Platform{display, sound, recordedInput, recordedClock}, boxes);
+  EXPECT_TRUE(game.Start());
+  display.Start();
+  soak::InputGenerator player(7);
+  std::vector<std::string> lines;
+  for (int frame = 1; frame <= frames && game.Running(); ++frame) {
+    const soak::InputStep in = player.Next(game.State());
+    if (in.setClock) clock.Set(in.clock);
+    if (in.focus >= 0) input.SetFocus(in.focus == 1);
+    if (in.keyUp >= 0) input.HoldUp(in.keyUp == 1);
+    if (in.keyDown >= 0) input.HoldDown(in.keyDown == 1);
+    if (in.move) input.MoveTo(in.x, in.y);
+    for (int e = 0; e < in.eventCount; ++e) {
+      if (in.events[e] == soak::InputStep::kPress) {
+        input.Press();
+      } else {
+        input.Release();
+      }
+    }
+    sound.Clear();
+    game.RunFrame();
+    recorder.FrameDone();
+    lines.push_back(sim::StateJson(game.State(), frame, sound.Calls()));
+  }
+  if (game.Closed()) lines.push_back("{\"closed\":true}");
+  return lines;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A disk that fills up in the middle of a session (here: a file size limit): the recording
+// stops at once and says so once, and the file keeps whole lines up to a finished frame, so it
+// replays that far.
+TEST(SessionRecording, AFullDiskStopsTheRecordingOnceAndLeavesWholeLines) {
+  TempFolder dir;
+  const std::string path = dir.Path() + "/session.txt";
+  std::vector<std::string> stops;
+  std::vector<std::string> expected;
+  {
+    session::Recorder recorder(path);
+    recorder.OnStop([&](const std::string& message) { stops.push_back(message); });
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit small = before;
+    small.rlim_cur = 3001;  // not at a line's end
+    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    expected = PlayRecorded(recorder, 3000);
+    recorder.Close();
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(recorder.Stopped());
+  }
+  ASSERT_EQ(stops.size(), 1u);
+  EXPECT_NE(stops[0].find(path), std::string::npos) << stops[0];
+  EXPECT_NE(stops[0].find(std::strerror(EFBIG)), std::string::npos) << stops[0];
+  const std::string text = ReadAll(path);
+  ASSERT_FALSE(text.empty());
+  EXPECT_LE(text.size(), 3001u);
+  EXPECT_EQ(text.back(), '\n');
+  // "stopped at frame N": the file holds the N - 1 frames before it.
+  const std::size_t at = stops[0].find("frame ") + 6;
+  const std::size_t stoppedAt = std::stoul(stops[0].substr(at));
+  Replay replay(path);
+  ASSERT_EQ(replay.status, 0) << replay.err.str();
+  EXPECT_EQ(replay.err.str(), "");
+  ASSERT_EQ(replay.lines.size(), stoppedAt - 1);
+  ASSERT_GT(replay.lines.size(), 100u);
+  for (std::size_t i = 0; i < replay.lines.size(); ++i)
+    ASSERT_EQ(replay.lines[i], expected[i]) << "line " << i;
+}
+
+// A pipe cannot be rewritten in place: each run of frames goes out whole when it ends, and
+// the replay has every frame once.
+TEST(SessionRecording, APipeGetsEachRunOnceAndReplaysFrameForFrame) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  std::string text;
+  std::thread reader([&] {
+    char buffer[4096];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+  });
+  std::vector<std::string> expected;
+  {
+    session::Recorder recorder("/dev/fd/" + std::to_string(fds[1]));
+    close(fds[1]);
+    EXPECT_FALSE(recorder.Seekable());
+    expected = PlayRecorded(recorder, 4000);
+  }
+  reader.join();
+  close(fds[0]);
+  TempFolder dir;
+  const std::string path = dir.Path() + "/session.txt";
+  std::ofstream(path) << text;
+  Replay replay(path);
+  ASSERT_EQ(replay.status, 0) << replay.err.str();
+  ASSERT_EQ(replay.lines.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    ASSERT_EQ(replay.lines[i], expected[i]) << "line " << i;
+}
+
+// A script whose last line has no newline was cut off while it was written: the simulator runs
+// to the last whole line and says so once, even where the cut text would read as a command.
+TEST(SessionRecording, TheSimulatorRunsACutScriptToItsLastWholeLine) {
+  for (const std::string cut : {"mo", "frames 1", "move 12"}) {
+    std::istringstream script("move -10 -10\nframes 3\n" + cut);
+    std::ostringstream out;
+    std::ostringstream err;
+    sim::Simulator sim(out, err);
+    EXPECT_EQ(sim.Run(script), 0) << cut;
+    EXPECT_EQ(Lines(out.str()).size(), 3u) << cut;
+    EXPECT_EQ(Lines(err.str()).size(), 1u) << err.str();
+    EXPECT_NE(err.str().find("script line 3"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("cut off"), std::string::npos) << err.str();
+  }
+}
+
+// Every command the writers can write reads back as itself.
+TEST(SessionScript, EveryCommandReadsBackAsWritten) {
+  using session::Command;
+  using session::CommandKind;
+  const std::vector<Command> commands = {
+      {.kind = CommandKind::kNone},
+      {.kind = CommandKind::kSeed, .seed = 0},
+      {.kind = CommandKind::kSeed, .seed = session::kMaxSeed},
+      {.kind = CommandKind::kMove, .x = -session::kCoordLimit, .y = session::kCoordLimit},
+      {.kind = CommandKind::kMove, .x = 0, .y = -1},
+      {.kind = CommandKind::kPress},
+      {.kind = CommandKind::kRelease},
+      {.kind = CommandKind::kKey, .up = true, .on = true},
+      {.kind = CommandKind::kKey, .up = true, .on = false},
+      {.kind = CommandKind::kKey, .up = false, .on = true},
+      {.kind = CommandKind::kKey, .up = false, .on = false},
+      {.kind = CommandKind::kFocus, .on = true},
+      {.kind = CommandKind::kFocus, .on = false},
+      {.kind = CommandKind::kFrames, .count = 0},
+      {.kind = CommandKind::kFrames, .count = session::kMaxFrameRun},
+      {.kind = CommandKind::kShot, .file = "tamsor-2026-12-15-160000.png"},
+      {.kind = CommandKind::kPieces},
+      {.kind = CommandKind::kParticles},
+  };
+  for (const Command& c : commands) {
+    const std::string line = session::FormatCommand(c);
+    std::string error;
+    const std::optional<Command> back = session::ParseLine(line, error);
+    ASSERT_TRUE(back.has_value()) << line << ": " << error;
+    EXPECT_TRUE(*back == c) << line;
   }
 }
 

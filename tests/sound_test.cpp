@@ -15,14 +15,14 @@
 #include <thread>
 #include <vector>
 
-#include "media/sdl/embedded_sounds.h"
+#include "media/embedded_sounds.h"
 #include "media/sdl/sdl_sound.h"
 #include "synth.h"
 
 namespace {
 
-using tamsor::sdl::EmbeddedSound;
-using tamsor::sdl::kEmbeddedSounds;
+using tamsor::media::EmbeddedSound;
+using tamsor::media::kEmbeddedSounds;
 using tamsor::sdl::SdlSoundBank;
 using namespace tamsor::media;  // the sound names
 

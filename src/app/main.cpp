@@ -1,5 +1,6 @@
 // main.cpp: the main block: SDL, the form and its components, the window, the message loop.
 #include <SDL.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "media/sdl/sdl_app.h"
+#include "app/game_loop.h"
 #include "media/sdl/sdl_data.h"
 #include "media/sdl/sdl_display.h"
 #include "media/sdl/sdl_errors.h"
@@ -20,7 +21,7 @@
 #include "session/options.h"
 #include "session/recorder.h"
 #include "session/screenshot.h"
-#include "shell/form.h"
+#include "shell/running_game.h"
 
 namespace {
 
@@ -34,7 +35,12 @@ int RunGame(const tamsor::session::GameOptions& options) {
   using namespace tamsor;
   // A recording starts before anything else, so a file that cannot be written is said at once.
   std::optional<session::Recorder> recorder;
-  if (!options.recordPath.empty()) recorder.emplace(options.recordPath);
+  if (!options.recordPath.empty()) {
+    recorder.emplace(options.recordPath);
+    // A pipe whose reader has gone fails its writes (the recording then stops and says so)
+    // instead of ending the game.
+    if (!recorder->Seekable()) signal(SIGPIPE, SIG_IGN);
+  }
 
   // The window exists (hidden) from the start so the input and the display can hold it;
   // it is shown only after FormCreate, like the form it stands for.
@@ -42,6 +48,14 @@ int RunGame(const tamsor::session::GameOptions& options) {
   if (!window) std::cerr << "SDL: " << SDL_GetError() << std::endl;
 
   sdl::ErrorBoxes errors(sdl::SdlMessageBox(window.get()), std::cerr);
+  // A recording that stops is told through the boxes while they last.
+  struct StopReportGuard {
+    session::Recorder* recorder;
+    ~StopReportGuard() {
+      if (recorder != nullptr) recorder->OnStop(nullptr);
+    }
+  } stopReportGuard{recorder ? &*recorder : nullptr};
+  if (recorder) recorder->OnStop([&errors](const std::string& message) { errors.Report(message); });
   sdl::SdlInput input(window.get());
   // The sound bank opens the audio device itself; without one the game is silent.
   sdl::SdlSoundBank sound;
@@ -57,20 +71,18 @@ int RunGame(const tamsor::session::GameOptions& options) {
   media::Input& formInput = recordedInput ? static_cast<media::Input&>(*recordedInput) : input;
   media::Clock& formClock = recordedClock ? static_cast<media::Clock&>(*recordedClock) : clock;
   const media::DataSearch data = sdl::GameDataSearch();
-  TForm1 form(Platform{display, sound, formInput, formClock, &data});
+  RunningGame game(Platform{display, sound, formInput, formClock, &data}, errors);
+  // A failure is shown before the window; the timer stays off and no frame ever runs.
+  game.Start();
 
-  try {
-    form.FormCreate();
-  } catch (const std::exception& e) {
-    // Shown before the window; the timer stays off and no frame ever runs.
-    errors.Report(e.what());
-  }
-
-  sdl::GameLoop loop(form, window.get(), display, input, sound, errors);
+  app::GameLoop loop(game, window.get(), display, input, sound, errors);
   if (recorder) loop.SetRecorder(&*recorder);
   loop.SetPicturesFolder(session::PicturesFolder(Getenv));
   loop.ShowWindow();
-  return loop.Run();
+  const int status = loop.Run();
+  // Closed while its failure can still be told.
+  if (recorder) recorder->Close();
+  return status;
 }
 
 // The box for a failure outside the game's frames; stderr has the text already, and says why

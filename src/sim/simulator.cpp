@@ -9,7 +9,6 @@
 
 #include "media/game_error.h"
 #include "media/png_file.h"
-#include "sim/script.h"
 
 namespace tamsor::sim {
 
@@ -82,83 +81,102 @@ void WriteSurfacePng(const media::Surface& surface, const std::string& path) {
   media::WritePngFile(path, surface.width, surface.height, surface.pixels);
 }
 
-Simulator::Simulator(std::ostream& out, std::ostream& err) : out_(out), err_(err) {
-  form_ = std::make_unique<TForm1>(Platform{display_, sound_, input_, clock_});
-  try {
-    form_->FormCreate();
-  } catch (const media::GameError& e) {
-    ShowError(e.what());
-  }
+Simulator::Simulator(std::ostream& out, std::ostream& err)
+    : out_(out),
+      err_(err),
+      errors_(nullptr, err),
+      game_(Platform{display_, sound_, input_, clock_}, errors_) {
   // A list that did not load leaves the timer off for good.
-  startFailed_ = !form_->Timer1Enabled();
+  startFailed_ = !game_.Start();
   // The window's first showing starts the display.
   display_.Start();
 }
 
-void Simulator::ShowError(const std::string& message) {
-  // The same error in every frame is reported once, not at every tick.
-  if (shownErrors_.insert(message).second) err_ << media::BoxText(message) << '\n';
-}
-
 void Simulator::RunFrame() {
   sound_.Clear();
-  try {
-    form_->Timer1Timer();
-  } catch (const media::GameError& e) {
-    ShowError(e.what());
+  game_.RunFrame();
+  out_ << StateJson(game_.State(), static_cast<long long>(game_.Frames()), sound_.Calls()) << '\n';
+}
+
+bool Simulator::Apply(const session::Command& c, int lineNo, int& status) {
+  using session::CommandKind;
+  switch (c.kind) {
+    case CommandKind::kNone: break;
+    case CommandKind::kSeed: clock_.Set(c.seed); break;
+    case CommandKind::kMove: input_.MoveTo(static_cast<int>(c.x), static_cast<int>(c.y)); break;
+    case CommandKind::kPress: input_.Press(); break;
+    case CommandKind::kRelease: input_.Release(); break;
+    case CommandKind::kKey:
+      if (c.up) {
+        input_.HoldUp(c.on);
+      } else {
+        input_.HoldDown(c.on);
+      }
+      break;
+    case CommandKind::kFocus: input_.SetFocus(c.on); break;
+    case CommandKind::kFrames:
+      // Without a started timer (a list failed to load) no frame ever runs.
+      for (std::int64_t i = 0; i < c.count && game_.Running(); ++i) {
+        RunFrame();
+        if (game_.Closed()) {
+          out_ << "{\"closed\":true}\n";
+          status = 0;
+          return false;
+        }
+      }
+      break;
+    case CommandKind::kShot: try { WriteSurfacePng(display_.BackSurface(), c.file);
+      } catch (const media::GameError& e) {
+        err_ << "script line " << lineNo << ": " << e.what() << '\n';
+        status = kScriptError;
+        return false;
+      }
+      break;
+    case CommandKind::kPieces: out_ << PiecesJson(game_.State()) << '\n'; break;
+    case CommandKind::kParticles: out_ << ParticlesJson(game_.State()) << '\n'; break;
   }
-  ++frames_;
-  out_ << StateJson(form_->State(), frames_, sound_.Calls()) << '\n';
+  return true;
 }
 
 int Simulator::Run(std::istream& script) {
   // No frame could ever run; a script cannot tell that from a quiet success by the output.
   if (startFailed_) return kStartFailed;
   std::string line;
+  int status = 0;
   for (int lineNo = 1; std::getline(script, line); ++lineNo) {
+    if (script.eof()) {
+      // The stream ended inside this line: the writer was cut off before its newline.
+      err_ << "script line " << lineNo
+           << ": the last line has no end (the script was cut off); it is not run\n";
+      break;
+    }
     std::string error;
-    const std::optional<Command> c = ParseLine(line, error);
+    const std::optional<session::Command> c = session::ParseLine(line, error);
     if (!c) {
       err_ << "script line " << lineNo << ": " << error << '\n';
-      return kScriptError;
+      status = kScriptError;
+      break;
     }
-    switch (c->kind) {
-      case CommandKind::kNone: break;
-      case CommandKind::kSeed: clock_.Set(static_cast<std::uint64_t>(c->a)); break;
-      case CommandKind::kMove: input_.MoveTo(static_cast<int>(c->a), static_cast<int>(c->b)); break;
-      case CommandKind::kPress: input_.Press(); break;
-      case CommandKind::kRelease: input_.Release(); break;
-      case CommandKind::kKey:
-        if (c->up) {
-          input_.HoldUp(c->on);
-        } else {
-          input_.HoldDown(c->on);
-        }
-        break;
-      case CommandKind::kFocus: input_.SetFocus(c->on); break;
-      case CommandKind::kFrames:
-        // Without a started timer (a list failed to load) no frame ever runs.
-        for (std::int64_t i = 0; i < c->a && form_->Timer1Enabled(); ++i) {
-          RunFrame();
-          if (form_->Closed()) {
-            out_ << "{\"closed\":true}\n";
-            out_.flush();
-            return 0;
-          }
-        }
-        break;
-      case CommandKind::kShot: try { WriteSurfacePng(display_.BackSurface(), c->file);
-        } catch (const media::GameError& e) {
-          err_ << "script line " << lineNo << ": " << e.what() << '\n';
-          return kScriptError;
-        }
-        break;
-      case CommandKind::kPieces: out_ << PiecesJson(form_->State()) << '\n'; break;
-      case CommandKind::kParticles: out_ << ParticlesJson(form_->State()) << '\n'; break;
-    }
+    if (!Apply(*c, lineNo, status)) break;
   }
   out_.flush();
-  return 0;
+  return status;
+}
+
+std::string CheckShotNames(std::istream& script) {
+  std::string line;
+  for (int lineNo = 1; std::getline(script, line); ++lineNo) {
+    std::string error;
+    const std::optional<session::Command> c = session::ParseLine(line, error);
+    if (!c || c->kind != session::CommandKind::kShot) continue;
+    const std::string& name = c->file;
+    if (name == "." || name == ".." || name.find('/') != std::string::npos) {
+      return "script line " + std::to_string(lineNo) + ": shot \"" + name +
+             "\" is not a bare file name; a script file writes its pictures only into the "
+             "working folder";
+    }
+  }
+  return {};
 }
 
 }  // namespace tamsor::sim

@@ -3,17 +3,19 @@
 #pragma once
 
 #include <iosfwd>
-#include <memory>
-#include <set>
 #include <string>
 
+#include "media/error_boxes.h"
 #include "media/headless/headless.h"
-#include "shell/form.h"
+#include "session/script.h"
+#include "shell/running_game.h"
 
 namespace tamsor::sim {
 
 class Simulator {
  public:
+  // The game's errors go to `err` as the desktop writes them to stderr: each text once, then a
+  // count now and then for one that keeps coming back (media/error_boxes.h); no box.
   Simulator(std::ostream& out, std::ostream& err);
   // The exit statuses of Run.
   static constexpr int kScriptError = 2;
@@ -21,26 +23,33 @@ class Simulator {
 
   // Runs the whole script. Returns the exit status: 0; kScriptError for a script error; or
   // kStartFailed, without reading the script, when the game could not start (a data list did
-  // not load: its message is already on the error stream).
+  // not load: its message is already on the error stream). A last line without its newline
+  // (a file cut off while it was written) is not run; the error stream says so.
   int Run(std::istream& script);
 
-  TForm1& Form() { return *form_; }
+  TForm1& Form() { return game_.Form(); }
 
  private:
   void RunFrame();
-  void ShowError(const std::string& message);
+  // Runs one command; false ends the script (`status` says how).
+  bool Apply(const session::Command& c, int lineNo, int& status);
 
   std::ostream& out_;
   std::ostream& err_;
+  media::ErrorBoxes errors_;
   headless::HeadlessDisplay display_;
   headless::RecordingSoundBank sound_;
   headless::ScriptedInput input_;
   headless::FixedClock clock_;
-  std::unique_ptr<TForm1> form_;
-  std::set<std::string> shownErrors_;
-  long long frames_ = 0;
+  RunningGame game_;
   bool startFailed_ = false;
 };
+
+// A script someone else wrote (a file named on the command line) may write its shots only by
+// bare file name, into the working folder. Returns "" when every shot line of `script` keeps
+// to that, else the error for the first that does not ("script line N: ..."). Reads the whole
+// stream; lines that do not parse are left for Run to report.
+std::string CheckShotNames(std::istream& script);
 
 // The JSON lines the simulator prints.
 std::string StateJson(const GameState& s, long long frame, const std::vector<std::string>& sounds);

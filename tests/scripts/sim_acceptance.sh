@@ -87,6 +87,27 @@ for bad in 'frames x' 'move 1' 'key left on' 'focus maybe' 'seed -1'; do
   [ "$rc" -eq 2 ] || fail "'$bad' was accepted"
 done
 
+# A script file (a recording someone sent) writes pictures only by bare name into the working
+# folder: any other shot is refused with its line before a frame runs, also from a pipe.
+# Standard input is the caller's own and may name any path.
+for bad in "$work/abs.png" ../up.png sub/x.png ..; do
+  printf 'frames 2\nshot %s\n' "$bad" > "$work/shot.txt"
+  for from in file pipe; do
+    rc=0
+    if [ "$from" = file ]; then "$sim" "$work/shot.txt" > "$work/shot.out" 2> "$work/shot.err" || rc=$?
+    else "$sim" <(cat "$work/shot.txt") > "$work/shot.out" 2> "$work/shot.err" || rc=$?; fi
+    [ "$rc" -eq 2 ] && grep -q "^script line 2: " "$work/shot.err" && [ ! -s "$work/shot.out" ] ||
+      fail "shot $bad from a $from: status $rc, $(cat "$work/shot.err")"
+  done
+done
+[ ! -e "$work/abs.png" ] && [ ! -e ../up.png ] || fail "a refused shot was written"
+printf 'frames 2\nshot sim-acceptance-bare.png\n' > "$work/shot.txt"
+[ "$("$sim" <(cat "$work/shot.txt") | wc -l)" -eq 2 ] && [ -s sim-acceptance-bare.png ] ||
+  fail "a bare shot name from a piped script file"
+rm -f sim-acceptance-bare.png
+printf 'frames 2\nshot %s\n' "$work/stdin.png" | "$sim" > /dev/null && [ -s "$work/stdin.png" ] ||
+  fail "a shot path on standard input"
+
 # Without data/layout.dxg: the box text on stderr names the full path, no frame runs.
 mkdir -p "$work/empty/data"
 # The start failed: status 3, so a script can tell it from success.

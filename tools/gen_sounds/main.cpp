@@ -74,9 +74,9 @@ int main(int argc, char** argv) {
     std::string source =
         "// embedded_sounds.cpp: the nine recordings as bytes; written by tamsor-gen-sounds at\n"
         "// build time, not by hand.\n"
-        "#include \"media/sdl/embedded_sounds.h\"\n\n"
-        "namespace tamsor::sdl {\n\nnamespace {\n\n";
-    std::string table = "const EmbeddedSound kEmbeddedSounds[media::kSoundCount] = {\n";
+        "#include \"media/embedded_sounds.h\"\n\n"
+        "namespace tamsor::media {\n\nnamespace {\n\n";
+    std::string table = "const EmbeddedSound kEmbeddedSounds[kSoundCount] = {\n";
     for (std::size_t i = 0; i < kRecordings.size(); ++i) {
       const std::vector<std::uint8_t> wav = tamsor::synth::Synthesize(i);
       WriteFile(wavDir / kRecordings[i].fileName, std::string(wav.begin(), wav.end()));
@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
       table += "    {\"" + std::string(kRecordings[i].name) + "\", " + name + ", sizeof " + name +
                ", " + (kRecordings[i].looped ? "true" : "false") + "},\n";
     }
-    source += "}  // namespace\n\n" + table + "};\n\n}  // namespace tamsor::sdl\n";
+    source += "}  // namespace\n\n" + table + "};\n\n}  // namespace tamsor::media\n";
     WriteFile(outCpp, source);
   } catch (const WriteError& e) {
     std::fprintf(stderr, "tamsor-gen-sounds: %s\n", e.message.c_str());

@@ -8,6 +8,7 @@
 //   tamsor-soak --script FROM TO SEED      re-runs SEED up to frame TO and prints the input of
 //                                          the form that started at frame FROM as a
 //                                          tamsor-sim script (FROM and TO come from a failure)
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -52,79 +53,74 @@ void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
-int main(int argc, char** argv) {
-  tamsor::soak::SoakOptions options;
-  options.allocations = Allocations;
+namespace {
+
+// What the command line asked for.
+enum class Mode { kRun, kScript, kUsage };
+
+Mode ParseArguments(int argc, char** argv, tamsor::soak::SoakOptions& options) {
   if (argc >= 2 && std::string(argv[1]) == "--script") {
     std::uint64_t from = 0;
     if (argc != 5 || !ParseCount(argv[2], from) || !ParseCount(argv[3], options.scriptTo) ||
         !ParseCount(argv[4], options.seed) || from == 0 || options.scriptTo < from)
-      return Usage();
+      return Mode::kUsage;
     options.frames = options.scriptTo;
     options.scriptFrom = from;
-    options.script = &std::cout;
-    options.allocations = nullptr;
-    const tamsor::soak::SoakResult r = tamsor::soak::RunSoak(options);
-    std::cout.flush();
-    if (!r.ok) std::cerr << r.failure << '\n';
-    return 0;
+    return Mode::kScript;
   }
   // tamsor-soak FRAMES SEED WIDTH HEIGHT: the same on a smaller back surface.
   if (argc == 5) {
     options.surfaceWidth = std::atoi(argv[3]);
     options.surfaceHeight = std::atoi(argv[4]);
-    if (options.surfaceWidth < 1 || options.surfaceHeight < 1) return Usage();
+    if (options.surfaceWidth < 1 || options.surfaceHeight < 1) return Mode::kUsage;
     argc = 3;
   }
   if (argc > 3 || (argc >= 2 && !ParseCount(argv[1], options.frames)) ||
       (argc == 3 && !ParseCount(argv[2], options.seed)))
-    return Usage();
+    return Mode::kUsage;
   options.warmUpFrames = std::min<std::uint64_t>(options.warmUpFrames, options.frames / 10);
+  return Mode::kRun;
+}
 
-  const auto start = std::chrono::steady_clock::now();
+// --script: the input of one form as a tamsor-sim script on stdout.
+int PrintScript(tamsor::soak::SoakOptions options) {
+  options.script = &std::cout;
+  options.allocations = nullptr;
   const tamsor::soak::SoakResult r = tamsor::soak::RunSoak(options);
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const tamsor::soak::SoakStats& s = r.stats;
-  std::printf("frames %llu in %.1f s (%.0f frames/s), seed %llu\n",
-              static_cast<unsigned long long>(s.frames), seconds,
-              static_cast<double>(s.frames) / seconds,
-              static_cast<unsigned long long>(options.seed));
-  const std::uint64_t intro = s.framesOnScreen[tamsor::kScreenIntroFadeIn1] +
-                              s.framesOnScreen[tamsor::kScreenIntroFadeOut1] +
-                              s.framesOnScreen[tamsor::kScreenIntroFadeIn2] +
-                              s.framesOnScreen[tamsor::kScreenIntroFadeOut2];
+  std::cout.flush();
+  if (!r.ok) std::cerr << r.failure << '\n';
+  return 0;
+}
+
+unsigned long long U(std::uint64_t v) { return static_cast<unsigned long long>(v); }
+
+// What the run went through.
+void PrintStats(const tamsor::soak::SoakOptions& options, const tamsor::soak::SoakStats& s,
+                double seconds) {
+  using namespace tamsor;
+  std::printf("frames %llu in %.1f s (%.0f frames/s), seed %llu\n", U(s.frames), seconds,
+              static_cast<double>(s.frames) / seconds, U(options.seed));
+  const std::uint64_t intro =
+      s.framesOnScreen[kScreenIntroFadeIn1] + s.framesOnScreen[kScreenIntroFadeOut1] +
+      s.framesOnScreen[kScreenIntroFadeIn2] + s.framesOnScreen[kScreenIntroFadeOut2];
   std::printf("frames on screen: menu %llu, game %llu, about %llu, intro %llu\n",
-              static_cast<unsigned long long>(s.framesOnScreen[tamsor::kScreenMenu]),
-              static_cast<unsigned long long>(s.framesOnScreen[tamsor::kScreenGame]),
-              static_cast<unsigned long long>(s.framesOnScreen[tamsor::kScreenAbout]),
-              static_cast<unsigned long long>(intro));
+              U(s.framesOnScreen[kScreenMenu]), U(s.framesOnScreen[kScreenGame]),
+              U(s.framesOnScreen[kScreenAbout]), U(intro));
   std::printf(
       "programs %llu, games %llu, whole games %llu, pick-ups %llu, placements %llu (aided %llu), "
       "returns to the tray %llu, toolbar clicks %llu, back to the menu %llu, about %llu\n",
-      static_cast<unsigned long long>(s.forms), static_cast<unsigned long long>(s.games),
-      static_cast<unsigned long long>(s.wholeGames), static_cast<unsigned long long>(s.pickUps),
-      static_cast<unsigned long long>(s.placements),
-      static_cast<unsigned long long>(s.aidPlacements), static_cast<unsigned long long>(s.returns),
-      static_cast<unsigned long long>(s.toolbarClicks),
-      static_cast<unsigned long long>(s.menuReturns),
-      static_cast<unsigned long long>(s.aboutVisits));
-  if (!r.ok) {
-    std::printf("FAILED at %s\n", r.failure.c_str());
-    std::printf("input of that form as a tamsor-sim script: tamsor-soak --script %llu %llu %llu\n",
-                static_cast<unsigned long long>(r.formFirstFrame),
-                static_cast<unsigned long long>(r.failedFrame),
-                static_cast<unsigned long long>(options.seed));
-    return 1;
-  }
+      U(s.forms), U(s.games), U(s.wholeGames), U(s.pickUps), U(s.placements), U(s.aidPlacements),
+      U(s.returns), U(s.toolbarClicks), U(s.menuReturns), U(s.aboutVisits));
+}
+
+// The heap, the resident size and the frames' allocations; the exit status.
+int CheckMemory(const tamsor::soak::SoakOptions& options, const tamsor::soak::SoakResult& r) {
   std::printf("heap in use: %zu bytes after warm-up (frame %llu), %zu at the end\n",
-              r.heapAfterWarmUp, static_cast<unsigned long long>(options.warmUpFrames),
-              r.heapAtEnd);
+              r.heapAfterWarmUp, U(options.warmUpFrames), r.heapAtEnd);
   std::printf("resident: %zu KiB after warm-up, %zu KiB at the end\n", r.residentAfterWarmUp / 1024,
               r.residentAtEnd / 1024);
-  std::printf("allocations in frames: %llu, in %llu frames\n",
-              static_cast<unsigned long long>(r.frameAllocations),
-              static_cast<unsigned long long>(r.allocatingFrames));
+  std::printf("allocations in frames: %llu, in %llu frames\n", U(r.frameAllocations),
+              U(r.allocatingFrames));
   // The heap must come back to where it was: the frames allocate nothing and every form that
   // replaces an exited one holds the same lists and surface. The slack is for drawing caches,
   // which one form may have filled and another not yet.
@@ -141,4 +137,33 @@ int main(int argc, char** argv) {
     return 1;
   }
   return 0;
+}
+
+// The long run; the exit status.
+int Soak(const tamsor::soak::SoakOptions& options) {
+  const auto start = std::chrono::steady_clock::now();
+  const tamsor::soak::SoakResult r = tamsor::soak::RunSoak(options);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  PrintStats(options, r.stats, seconds);
+  if (!r.ok) {
+    std::printf("FAILED at %s\n", r.failure.c_str());
+    std::printf("input of that form as a tamsor-sim script: tamsor-soak --script %llu %llu %llu\n",
+                U(r.formFirstFrame), U(r.failedFrame), U(options.seed));
+    return 1;
+  }
+  return CheckMemory(options, r);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  tamsor::soak::SoakOptions options;
+  options.allocations = Allocations;
+  switch (ParseArguments(argc, argv, options)) {
+    case Mode::kScript: return PrintScript(options);
+    case Mode::kRun: return Soak(options);
+    case Mode::kUsage: break;
+  }
+  return Usage();
 }

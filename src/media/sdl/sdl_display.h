@@ -44,6 +44,12 @@ PresentFacts ReadPresentFacts();
 
 // Now on the monotonic clock the pacer sleeps on, in nanoseconds.
 std::uint64_t MonotonicNanoseconds();
+
+// The game's clock, the seed of each shuffle: the monotonic clock in nanoseconds.
+class SteadyClock : public media::Clock {
+ public:
+  std::uint64_t Now() override { return MonotonicNanoseconds(); }
+};
 // Sleeps until the monotonic clock reads `deadline` (an absolute-time sleep of the OS: no
 // spinning, no drift from sleeping for a computed length).
 void SleepUntil(std::uint64_t deadline);

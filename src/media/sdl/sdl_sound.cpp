@@ -69,9 +69,9 @@ struct SdlSoundBank::Impl {
   }
 };
 
-SdlSoundBank::SdlSoundBank() : SdlSoundBank(kEmbeddedSounds) {}
+SdlSoundBank::SdlSoundBank() : SdlSoundBank(media::kEmbeddedSounds) {}
 
-SdlSoundBank::SdlSoundBank(const EmbeddedSound (&sounds)[media::kSoundCount])
+SdlSoundBank::SdlSoundBank(const media::EmbeddedSound (&sounds)[media::kSoundCount])
     : impl_(std::make_unique<Impl>()) {
   Impl& m = *impl_;
   m.owner.fill(-1);
@@ -100,7 +100,7 @@ SdlSoundBank::SdlSoundBank(const EmbeddedSound (&sounds)[media::kSoundCount])
   m.nextUnused = loopedCount;
 
   for (int i = 0; i < kSounds; ++i) {
-    const EmbeddedSound& s = sounds[i];
+    const media::EmbeddedSound& s = sounds[i];
     if (s.data == nullptr || s.size == 0 || s.size > static_cast<std::size_t>(INT_MAX)) continue;
     SDL_RWops* rw = SDL_RWFromConstMem(s.data, static_cast<int>(s.size));
     // A recording the mixer can't read stays silent; the others still play.

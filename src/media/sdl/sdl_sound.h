@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "media/sdl/embedded_sounds.h"
+#include "media/embedded_sounds.h"
 #include "media/sound.h"
 
 namespace tamsor::sdl {
@@ -15,7 +15,7 @@ class SdlSoundBank : public media::SoundBank {
   // later does nothing, and nothing is reported. SDL must not be initialised for audio yet.
   SdlSoundBank();
   // The same with other recordings (tests use it to feed a broken one).
-  explicit SdlSoundBank(const EmbeddedSound (&sounds)[media::kSoundCount]);
+  explicit SdlSoundBank(const media::EmbeddedSound (&sounds)[media::kSoundCount]);
   ~SdlSoundBank() override;
   SdlSoundBank(const SdlSoundBank&) = delete;
   SdlSoundBank& operator=(const SdlSoundBank&) = delete;

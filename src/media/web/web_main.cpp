@@ -7,19 +7,17 @@
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
-#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "media/display.h"
+#include "media/embedded_sounds.h"
 #include "media/error_boxes.h"
-#include "media/game_error.h"
-#include "media/sdl/embedded_sounds.h"
 #include "media/sound.h"
 #include "media/web/frame_ticker.h"
 #include "media/web/web_input.h"
-#include "shell/form.h"
+#include "shell/running_game.h"
 #include "shell/screen_places.h"
 
 // ---- the page's side (web/tamsor.js provides these on Module) ----
@@ -84,13 +82,14 @@ class WebDisplay : public media::Display {
 // The sounds play on the page, through Web Audio.
 class WebSoundBank : public media::SoundBank {
  public:
-  // `frames` counts the frames completed; the calls come from the one after them.
-  explicit WebSoundBank(const long long& frames) : frames_(frames) {}
-  void PlaySound(int index) override { tamsor_js_play(index, static_cast<double>(frames_ + 1)); }
-  void StopSound(int index) override { tamsor_js_stop(index, static_cast<double>(frames_ + 1)); }
+  // The calls come from the frame after those the game has completed.
+  void Follow(const RunningGame& game) { game_ = &game; }
+  void PlaySound(int index) override { tamsor_js_play(index, Frame()); }
+  void StopSound(int index) override { tamsor_js_stop(index, Frame()); }
 
  private:
-  const long long& frames_;
+  double Frame() const { return game_ != nullptr ? static_cast<double>(game_->Frames() + 1) : 1; }
+  const RunningGame* game_ = nullptr;
 };
 
 // Milliseconds since the page started, scaled to nanoseconds like the desktop's clock; a test
@@ -112,11 +111,11 @@ class PageClock : public media::Clock {
   std::uint64_t value_ = 0;
 };
 
-// The whole game on the page: the platform, the form and the frame timeline.
+// The whole game on the page: the platform, the running game and the frame timeline.
 struct PageGame {
-  long long frames = 0;
+  PageGame() { sound.Follow(game); }
   WebDisplay display;
-  WebSoundBank sound{frames};
+  WebSoundBank sound;
   WebInput input;
   PageClock clock;
   // The desktop's error boxes: each distinct text boxed once, over the page; the lines the
@@ -127,21 +126,12 @@ struct PageGame {
                            },
                            [](const std::string& line) { tamsor_js_error_line(line.c_str()); }};
   FrameTicker ticker;
-  TForm1 form{Platform{display, sound, input, clock}};
+  RunningGame game{Platform{display, sound, input, clock}, errors};
 
-  // One tick of the timer: a frame, its error reported and that frame ended.
-  void Tick() {
-    try {
-      form.Timer1Timer();
-    } catch (const std::exception& e) {
-      errors.Report(e.what());
-    }
-    ++frames;
-  }
-  // Runs up to n frames while the timer is on and the form open; returns how many ran.
+  // Runs up to n frames while the game runs; returns how many ran.
   int Run(int n) {
     int ran = 0;
-    for (; ran < n && form.Timer1Enabled() && !form.Closed(); ++ran) Tick();
+    for (; ran < n && game.Running(); ++ran) game.RunFrame();
     display.Show();
     return ran;
   }
@@ -163,11 +153,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void tamsor_start() {
   if (game) return;
   game = std::make_unique<tamsor::web::PageGame>();
-  try {
-    game->form.FormCreate();
-  } catch (const std::exception& e) {
-    game->errors.Report(e.what());
-  }
+  game->game.Start();
   game->display.Start();
 }
 
@@ -191,12 +177,10 @@ EMSCRIPTEN_KEEPALIVE void tamsor_restart_timeline() {
 EMSCRIPTEN_KEEPALIVE int tamsor_step(int count) { return game ? game->Run(count) : 0; }
 
 EMSCRIPTEN_KEEPALIVE double tamsor_frame_count() {
-  return game ? static_cast<double>(game->frames) : 0;
+  return game ? static_cast<double>(game->game.Frames()) : 0;
 }
-EMSCRIPTEN_KEEPALIVE int tamsor_running() {
-  return game && game->form.Timer1Enabled() && !game->form.Closed() ? 1 : 0;
-}
-EMSCRIPTEN_KEEPALIVE int tamsor_closed() { return game && game->form.Closed() ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int tamsor_running() { return game && game->game.Running() ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int tamsor_closed() { return game && game->game.Closed() ? 1 : 0; }
 
 // The pointer at (left, top) CSS pixels from the canvas's corner, shown width x height.
 EMSCRIPTEN_KEEPALIVE void tamsor_pointer_at(double left, double top, double width, double height) {
@@ -224,17 +208,18 @@ EMSCRIPTEN_KEEPALIVE void tamsor_fix_clock(double seed) {
 // The recordings the game carries, for the page to decode.
 EMSCRIPTEN_KEEPALIVE int tamsor_sound_count() { return tamsor::media::kSoundCount; }
 EMSCRIPTEN_KEEPALIVE const unsigned char* tamsor_sound_data(int index) {
-  return index >= 0 && index < tamsor::media::kSoundCount ? tamsor::sdl::kEmbeddedSounds[index].data
-                                                          : nullptr;
+  return index >= 0 && index < tamsor::media::kSoundCount
+             ? tamsor::media::kEmbeddedSounds[index].data
+             : nullptr;
 }
 EMSCRIPTEN_KEEPALIVE int tamsor_sound_size(int index) {
   return index >= 0 && index < tamsor::media::kSoundCount
-             ? static_cast<int>(tamsor::sdl::kEmbeddedSounds[index].size)
+             ? static_cast<int>(tamsor::media::kEmbeddedSounds[index].size)
              : 0;
 }
 EMSCRIPTEN_KEEPALIVE int tamsor_sound_looped(int index) {
   return index >= 0 && index < tamsor::media::kSoundCount &&
-                 tamsor::sdl::kEmbeddedSounds[index].looped
+                 tamsor::media::kEmbeddedSounds[index].looped
              ? 1
              : 0;
 }

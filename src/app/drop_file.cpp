@@ -1,5 +1,5 @@
-// sdl_drop.cpp: a dropped file handed to the menu with the cursor's position.
-#include "media/sdl/sdl_drop.h"
+// drop_file.cpp: a dropped file handed to the menu with the cursor's position.
+#include "app/drop_file.h"
 
 #include <SDL.h>
 
@@ -9,9 +9,9 @@
 #include "media/data_files.h"
 #include "media/sdl/sdl_input.h"
 
-namespace tamsor::sdl {
+namespace tamsor::app {
 
-void HandleDropFile(const SDL_Event& event, TForm1& form, SdlInput& input,
+void HandleDropFile(const SDL_Event& event, TForm1& form, sdl::SdlInput& input,
                     media::ErrorReporter& errors) {
   if (event.type != SDL_DROPFILE || event.drop.file == nullptr) return;
   const std::string file = event.drop.file;
@@ -22,4 +22,4 @@ void HandleDropFile(const SDL_Event& event, TForm1& form, SdlInput& input,
   drop::DropFile(form, file, x, y, media::PlayerDataDir(), errors);
 }
 
-}  // namespace tamsor::sdl
+}  // namespace tamsor::app

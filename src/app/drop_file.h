@@ -1,4 +1,4 @@
-// sdl_drop.h: files dropped on the game's window: a picture on one of the menu's two
+// drop_file.h: files dropped on the game's window: a picture on one of the menu's two
 // pictures becomes that puzzle (see drop/picture_drop.h).
 #pragma once
 
@@ -9,15 +9,16 @@ class TForm1;
 namespace media {
 class ErrorReporter;
 }
+namespace sdl {
+class SdlInput;
+}
 }  // namespace tamsor
 
-namespace tamsor::sdl {
-
-class SdlInput;
+namespace tamsor::app {
 
 // One SDL_DROPFILE event. SDL gives no position with it, so the cursor's position at the drop
 // decides which picture it landed on. Frees the event's file name.
-void HandleDropFile(const SDL_Event& event, TForm1& form, SdlInput& input,
+void HandleDropFile(const SDL_Event& event, TForm1& form, sdl::SdlInput& input,
                     media::ErrorReporter& errors);
 
-}  // namespace tamsor::sdl
+}  // namespace tamsor::app

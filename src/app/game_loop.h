@@ -1,45 +1,44 @@
-// sdl_app.h: the message loop on SDL2: window events, mouse buttons, and one frame per tick.
+// game_loop.h: the desktop program's message loop over the SDL platform: window events, mouse
+// buttons, one frame of the running game per tick, and what the program does around the game
+// (a recording, F12's pictures, dropped files).
 #pragma once
 
-#include <cstdint>
 #include <string>
 
-#include "media/display.h"
-#include "media/sdl/sdl_errors.h"
+#include "media/error_boxes.h"
 
 union SDL_Event;
 struct SDL_Window;
 
 namespace tamsor {
-class TForm1;
+class RunningGame;
 namespace session {
 class Recorder;
 }
-}  // namespace tamsor
-
-namespace tamsor::sdl {
-
+namespace sdl {
 class SdlDisplay;
 class SdlInput;
 class SdlSoundBank;
+}  // namespace sdl
+}  // namespace tamsor
 
-// Nanoseconds of the steady clock: the seed of each shuffle.
-class SteadyClock : public media::Clock {
- public:
-  std::uint64_t Now() override;
-};
+namespace tamsor::app {
+
+using sdl::SdlDisplay;
+using sdl::SdlInput;
+using sdl::SdlSoundBank;
 
 class GameLoop {
  public:
   // Everything here outlives the loop. `window` may be null (it could not be made).
-  GameLoop(TForm1& form, SDL_Window* window, SdlDisplay& display, SdlInput& input,
-           SdlSoundBank& sound, ErrorBoxes& errors);
+  GameLoop(RunningGame& game, SDL_Window* window, SdlDisplay& display, SdlInput& input,
+           SdlSoundBank& sound, media::ErrorBoxes& errors);
 
   // Shows the window; its first showing starts the display, and a display that cannot
   // start is reported (the game then runs on without a picture).
   void ShowWindow();
-  // Handles every pending event and, while the timer is on, runs one frame per pass, until
-  // the window is closed or a frame closes the form. Returns the exit status.
+  // Handles every pending event and, while the game runs, one frame per pass, until the
+  // window is closed or a frame closes the form. Returns the exit status.
   int Run();
 
   // A recording of the session, told where each frame ends and where a picture was saved.
@@ -53,16 +52,16 @@ class GameLoop {
   void Tick();
 
  private:
-  TForm1& form_;
+  RunningGame& game_;
   SDL_Window* window_;
   SdlDisplay& display_;
   SdlInput& input_;
   SdlSoundBank& sound_;
-  ErrorBoxes& errors_;
+  media::ErrorBoxes& errors_;
   session::Recorder* recorder_ = nullptr;
   std::string picturesFolder_ = ".";
 
   void SaveScreenshot();
 };
 
-}  // namespace tamsor::sdl
+}  // namespace tamsor::app

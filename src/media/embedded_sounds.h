@@ -1,11 +1,12 @@
-// embedded_sounds.h: the nine recordings carried inside the executable (made at build time).
+// embedded_sounds.h: the nine recordings carried inside the game (made at build time by
+// tools/gen_sounds); the desktop plays them through SDL_mixer, the page through Web Audio.
 #pragma once
 
 #include <cstddef>
 
 #include "media/sound.h"
 
-namespace tamsor::sdl {
+namespace tamsor::media {
 
 struct EmbeddedSound {
   const char* name;           // the recording's name ("" for the one without a name)
@@ -15,6 +16,6 @@ struct EmbeddedSound {
 };
 
 // By sound index: entry i is the recording of media::kRecordings[i].
-extern const EmbeddedSound kEmbeddedSounds[media::kSoundCount];
+extern const EmbeddedSound kEmbeddedSounds[kSoundCount];
 
-}  // namespace tamsor::sdl
+}  // namespace tamsor::media

@@ -1,24 +1,21 @@
-// sdl_app.cpp: the message loop: window events, mouse buttons gathered for the next frame.
-#include "media/sdl/sdl_app.h"
+// game_loop.cpp: the message loop: window events, mouse buttons gathered for the next frame.
+#include "app/game_loop.h"
 
 #include <SDL.h>
 
-#include <chrono>
 #include <ctime>
-#include <exception>
 #include <iostream>
 
+#include "app/drop_file.h"
 #include "media/game_error.h"
 #include "media/sdl/sdl_display.h"
-#include "media/sdl/sdl_drop.h"
-#include "media/sdl/sdl_errors.h"
 #include "media/sdl/sdl_input.h"
 #include "media/sdl/sdl_sound.h"
 #include "session/recorder.h"
 #include "session/screenshot.h"
-#include "shell/form.h"
+#include "shell/running_game.h"
 
-namespace tamsor::sdl {
+namespace tamsor::app {
 
 namespace {
 
@@ -38,15 +35,9 @@ constexpr int kIdleWaitMs = 100;
 
 }  // namespace
 
-std::uint64_t SteadyClock::Now() {
-  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                        std::chrono::steady_clock::now().time_since_epoch())
-                                        .count());
-}
-
-GameLoop::GameLoop(TForm1& form, SDL_Window* window, SdlDisplay& display, SdlInput& input,
-                   SdlSoundBank& sound, ErrorBoxes& errors)
-    : form_(form),
+GameLoop::GameLoop(RunningGame& game, SDL_Window* window, SdlDisplay& display, SdlInput& input,
+                   SdlSoundBank& sound, media::ErrorBoxes& errors)
+    : game_(game),
       window_(window),
       display_(display),
       input_(input),
@@ -107,7 +98,7 @@ bool GameLoop::HandleEvent(const SDL_Event& event) {
         default: break;
       }
       break;
-    case SDL_DROPFILE: HandleDropFile(event, form_, input_, errors_); break;
+    case SDL_DROPFILE: HandleDropFile(event, game_.Form(), input_, errors_); break;
     case SDL_RENDER_TARGETS_RESET: display_.Restore(false); break;
     case SDL_RENDER_DEVICE_RESET: display_.Restore(true); break;
     default: break;
@@ -116,12 +107,7 @@ bool GameLoop::HandleEvent(const SDL_Event& event) {
 }
 
 void GameLoop::Tick() {
-  try {
-    form_.Timer1Timer();
-  } catch (const std::exception& e) {
-    // The frame ends at the failing step; the next tick runs a whole new frame.
-    errors_.Report(e.what());
-  }
+  game_.RunFrame();
   if (recorder_ != nullptr) recorder_->FrameDone();
 }
 
@@ -141,17 +127,17 @@ int GameLoop::Run() {
   SDL_Event event;
   for (;;) {
     bool more = true;
-    if (!form_.Timer1Enabled() && SDL_WaitEventTimeout(&event, kIdleWaitMs) != 0) {
+    if (!game_.Running() && SDL_WaitEventTimeout(&event, kIdleWaitMs) != 0) {
       more = HandleEvent(event);
     }
     while (more && SDL_PollEvent(&event) != 0) more = HandleEvent(event);
     if (!more) return 0;
-    if (form_.Timer1Enabled()) {
+    if (game_.Running()) {
       Tick();
       // The exit button's transition closed the form: that frame has completed.
-      if (form_.Closed()) return 0;
+      if (game_.Closed()) return 0;
     }
   }
 }
 
-}  // namespace tamsor::sdl
+}  // namespace tamsor::app

@@ -1,11 +1,11 @@
-// script.cpp: reading the simulator's script lines.
-#include "sim/script.h"
+// script.cpp: reading and writing script lines.
+#include "session/script.h"
 
 #include <charconv>
 #include <sstream>
 #include <vector>
 
-namespace tamsor::sim {
+namespace tamsor::session {
 
 namespace {
 
@@ -48,21 +48,19 @@ std::optional<Command> ParseLine(const std::string& rawLine, std::string& error)
     error = "'" + name + "' takes " + std::to_string(n) + " argument" + (n == 1 ? "" : "s");
     return false;
   };
-  // Coordinates may lie anywhere, outside the window too, but within 32-bit pixels.
-  constexpr std::int64_t kCoordLimit = 1'000'000'000;
   if (name == "seed") {
     if (!expect(1)) return std::nullopt;
     std::int64_t v = 0;
-    if (!ParseInt(words[1], 0, INT64_MAX, v)) {
+    if (!ParseInt(words[1], 0, static_cast<std::int64_t>(kMaxSeed), v)) {
       error = "bad seed '" + words[1] + "'";
       return std::nullopt;
     }
     c.kind = CommandKind::kSeed;
-    c.a = v;
+    c.seed = static_cast<std::uint64_t>(v);
   } else if (name == "move") {
     if (!expect(2)) return std::nullopt;
-    if (!ParseInt(words[1], -kCoordLimit, kCoordLimit, c.a) ||
-        !ParseInt(words[2], -kCoordLimit, kCoordLimit, c.b)) {
+    if (!ParseInt(words[1], -kCoordLimit, kCoordLimit, c.x) ||
+        !ParseInt(words[2], -kCoordLimit, kCoordLimit, c.y)) {
       error = "bad coordinates '" + words[1] + " " + words[2] + "'";
       return std::nullopt;
     }
@@ -90,7 +88,7 @@ std::optional<Command> ParseLine(const std::string& rawLine, std::string& error)
     c.kind = CommandKind::kFocus;
   } else if (name == "frames") {
     if (!expect(1)) return std::nullopt;
-    if (!ParseInt(words[1], 0, 100'000'000, c.a)) {
+    if (!ParseInt(words[1], 0, kMaxFrameRun, c.count)) {
       error = "bad frame count '" + words[1] + "'";
       return std::nullopt;
     }
@@ -106,4 +104,22 @@ std::optional<Command> ParseLine(const std::string& rawLine, std::string& error)
   return c;
 }
 
-}  // namespace tamsor::sim
+std::string FormatCommand(const Command& c) {
+  const auto onOff = [](bool on) { return on ? std::string("on") : std::string("off"); };
+  switch (c.kind) {
+    case CommandKind::kNone: return {};
+    case CommandKind::kSeed: return "seed " + std::to_string(c.seed);
+    case CommandKind::kMove: return "move " + std::to_string(c.x) + ' ' + std::to_string(c.y);
+    case CommandKind::kPress: return "press";
+    case CommandKind::kRelease: return "release";
+    case CommandKind::kKey: return std::string("key ") + (c.up ? "up " : "down ") + onOff(c.on);
+    case CommandKind::kFocus: return "focus " + onOff(c.on);
+    case CommandKind::kFrames: return "frames " + std::to_string(c.count);
+    case CommandKind::kShot: return "shot " + c.file;
+    case CommandKind::kPieces: return "pieces";
+    case CommandKind::kParticles: return "particles";
+  }
+  return {};
+}
+
+}  // namespace tamsor::session
