@@ -61,8 +61,8 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$source_dir/tests/lsan.supp:pr
 
 # --- The expected pictures, from the simulator ----------------------------------------------
 # tamsor-sim runs the same core frame by frame; its back surface is what the window must show
-# at the same moment.
-sim_run() { (cd "$build" && "$sim" "$1") >"$2" 2>"$work/sim.err" || fail "tamsor-sim $1: $(cat "$work/sim.err")"; }
+# at the same moment. Its scripts go on standard input, the tests' own, so their shots may be paths.
+sim_run() { (cd "$build" && "$sim" <"$1") >"$2" 2>"$work/sim.err" || fail "tamsor-sim $1: $(cat "$work/sim.err")"; }
 
 # Frame 1 shows the plate alone (alpha -14), frame 54 the first caption at its fullest, frame
 # 174 the second, frame 253 the closed shutter of the passage to the menu (it starts in frame 245).

@@ -79,7 +79,7 @@ move 300 300
 frames 10
 shot $work/game_armed.png
 SIM
-(cd "$build" && "$sim" "$work/refs.sim" | grep '^\[' >"$work/pieces.json") || fail "tamsor-sim failed"
+(cd "$build" && "$sim" <"$work/refs.sim" | grep '^\[' >"$work/pieces.json") || fail "tamsor-sim failed"
 for m in menu0 menu1; do raw_crop "$work/$m.png" 800x600+0+0 "$work/$m.rgb"; done
 
 # Where the picture is on a WxH screen in full screen: "X Y W H".
