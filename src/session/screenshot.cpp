@@ -98,7 +98,7 @@ std::string SaveScreenshot(const media::Surface& back, const std::string& folder
   }
   for (int n = 1; n <= 1000; ++n) {
     std::string name =
-        std::string("tamsor-") + stamp + (n > 1 ? "-" + std::to_string(n) : "") + ".png";
+        std::string("tamsor-") + stamp + (n > 1 ? '-' + std::to_string(n) : "") + ".png";
     const std::string path = folder + "/" + name;
     if (::link(hidden.c_str(), path.c_str()) == 0) {
       ::unlink(hidden.c_str());
