@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "media/sdl/sdl_app.h"
+#include "media/sdl/sdl_clock.h"
 #include "media/sdl/sdl_data.h"
 #include "media/sdl/sdl_display.h"
 #include "media/sdl/sdl_errors.h"

@@ -3,7 +3,6 @@
 
 #include <SDL.h>
 
-#include <chrono>
 #include <ctime>
 #include <exception>
 #include <iostream>
@@ -37,12 +36,6 @@ bool IsFullScreenKey(const SDL_KeyboardEvent& key) {
 constexpr int kIdleWaitMs = 100;
 
 }  // namespace
-
-std::uint64_t SteadyClock::Now() {
-  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                        std::chrono::steady_clock::now().time_since_epoch())
-                                        .count());
-}
 
 GameLoop::GameLoop(TForm1& form, SDL_Window* window, SdlDisplay& display, SdlInput& input,
                    SdlSoundBank& sound, ErrorBoxes& errors)

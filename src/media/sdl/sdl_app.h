@@ -23,12 +23,6 @@ class SdlDisplay;
 class SdlInput;
 class SdlSoundBank;
 
-// Nanoseconds of the steady clock: the seed of each shuffle.
-class SteadyClock : public media::Clock {
- public:
-  std::uint64_t Now() override;
-};
-
 class GameLoop {
  public:
   // Everything here outlives the loop. `window` may be null (it could not be made).
