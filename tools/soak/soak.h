@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "media/display.h"
 #include "shell/game_state.h"
 
 namespace tamsor::soak {
@@ -187,8 +188,8 @@ struct SoakOptions {
   std::uint64_t scriptTo = 0;
   // The back surface. The game's logic never looks at its size and every drawing operation
   // clips to it, so a small one (a shrunken window) runs the same game much faster.
-  int surfaceWidth = 800;
-  int surfaceHeight = 600;
+  int surfaceWidth = media::kScreenWidth;
+  int surfaceHeight = media::kScreenHeight;
   // The heap and resident size are read after this many frames and again at the end.
   std::uint64_t warmUpFrames = 20'000;
 };
