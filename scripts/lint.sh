@@ -109,7 +109,7 @@ resolve_include() {
 #                           the desktop program (src/app/)
 #   emscripten-outside-page Emscripten only in the page's platform (src/media/web/) and web/
 #   core-uses-platform      the core (src/shell, src/play, src/particles) and the platform-free
-#                           media (src/media/*) include no platform (src/media/{sdl,web,headless})
+#                           media (src/media/*) include no platform (any folder under src/media/)
 #   platform-uses-platform  a platform includes no other platform
 # Tests and benchmarks may include anything (they test and measure every layer).
 check_layers() {
@@ -117,7 +117,8 @@ check_layers() {
   while IFS= read -r file; do
     case "$file" in tests/* | bench/*) continue ;; esac
     platform=""
-    case "$file" in src/media/sdl/* | src/media/web/* | src/media/headless/*)
+    # Every folder under src/media/ is a platform.
+    case "$file" in src/media/*/*)
       platform="${file#src/media/}"; platform="${platform%%/*}" ;;
     esac
     while IFS=: read -r line text; do
@@ -139,7 +140,7 @@ check_layers() {
       case "$file:$target" in src/*:tools/*)
         fail src-uses-tools "$file:$line" "includes $target: the game never includes the tools (tools/ builds on src/, not the reverse)" ;;
       esac
-      case "$target" in src/media/sdl/* | src/media/web/* | src/media/headless/*)
+      case "$target" in src/media/*/*)
         local to="${target#src/media/}"; to="${to%%/*}"
         case "$file" in
           src/shell/* | src/play/* | src/particles/* | src/media/*.h | src/media/*.cpp)
