@@ -122,12 +122,12 @@ check_layers() {
       platform="${file#src/media/}"; platform="${platform%%/*}" ;;
     esac
     while IFS=: read -r line text; do
-      if [[ "$text" =~ \<((SDL2/)?SDL[A-Za-z0-9_]*\.h|X11/[^>]*)\> ]]; then
+      if [[ "$text" =~ [\<\"]((SDL2/)?SDL[A-Za-z0-9_]*\.h|X11/[^\>\"]*)[\>\"] ]]; then
         case "$file" in src/media/sdl/* | src/app/*) ;; *)
           fail sdl-outside-desktop "$file:$line" "includes ${BASH_REMATCH[1]}: SDL and Xlib belong to the desktop platform (src/media/sdl/) and program (src/app/)" ;;
         esac
       fi
-      if [[ "$text" =~ \<(emscripten[^>]*)\> ]]; then
+      if [[ "$text" =~ [\<\"](emscripten[^\>\"]*)[\>\"] ]]; then
         case "$file" in src/media/web/* | web/*) ;; *)
           fail emscripten-outside-page "$file:$line" "includes ${BASH_REMATCH[1]}: Emscripten belongs to the page's platform (src/media/web/) and web/" ;;
         esac
