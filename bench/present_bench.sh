@@ -27,8 +27,8 @@ work="$(mktemp -d)"
 pid=""
 wiggler=""
 cleanup() {
-  if [ -n "$wiggler" ]; then kill "$wiggler" 2>/dev/null || true; fi
-  if [ -n "$pid" ]; then kill -KILL "$pid" 2>/dev/null || true; fi
+  [ -n "$wiggler" ] && kill "$wiggler" 2>/dev/null || true
+  [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null || true
   x11_stop_display
   rm -rf "$work"
 }
@@ -81,7 +81,7 @@ for path in $paths; do
   sleep 2
   point 700 80
   xdotool mousedown 1
-  ( while :; do for p in 300,300 380,260 460,300 380,340; do point "${p%,*}" "${p#*,}"; sleep 0.05; done; done ) &
+  ( while :; do for p in "300 300" "380 260" "460 300" "380 340"; do point $p; sleep 0.05; done; done ) &
   wiggler=$!
   sleep 1
   result[$path,game_cpu]="$(cpu_percent)"
