@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # lint.sh: the checks that hold the code's shape, each failure naming the file and the rule.
 #
-#   scripts/lint.sh [--build DIR] [CHECK...]
+#   scripts/lint.sh [--build DIR] [--tidy-files REGEX] [CHECK...]
 #
 #   format   clang-format finds nothing to change in any C++ file (.clang-format)
 #   tidy     clang-tidy finds nothing in src/ and tools/ (.clang-tidy), over the build's
-#            compile_commands.json (DIR, default build/test), two files at a time
+#            compile_commands.json (DIR, default build/test), two files at a time; only the
+#            files whose path matches REGEX when given (a quicker check of a few files)
 #   shell    shellcheck finds nothing in any shell script (.shellcheckrc)
 #   layers   the layers of docs/architecture.md hold (see CheckLayers below)
 #
@@ -15,12 +16,14 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 
 build="$root/build/test"
+tidy_files="^$root/(src|tools)/"
 checks=()
 while (($#)); do
   case "$1" in
     --build) build="$(cd "$2" && pwd)"; shift 2 ;;
+    --tidy-files) tidy_files="^$root/(src|tools)/.*($2)"; shift 2 ;;
     format | tidy | shell | layers) checks+=("$1"); shift ;;
-    *) echo "usage: scripts/lint.sh [--build DIR] [format|tidy|shell|layers]..." >&2; exit 2 ;;
+    *) echo "usage: scripts/lint.sh [--build DIR] [--tidy-files REGEX] [format|tidy|shell|layers]..." >&2; exit 2 ;;
   esac
 done
 ((${#checks[@]})) || checks=(format tidy shell layers)
@@ -54,7 +57,9 @@ check_tidy() {
   out="$(mktemp)"
   start=$SECONDS
   # Only the game's and the tools' own files: not the generated sources, tests or benchmarks.
-  run-clang-tidy -quiet -j 2 -p "$build" "^$root/(src|tools)/" >"$out" 2>/dev/null || status=$?
+  # run-clang-tidy always colours clang-tidy's output: the colours are taken out to read it.
+  run-clang-tidy -quiet -j 2 -p "$build" "$tidy_files" 2>/dev/null |
+    sed -E 's/\x1b\[[0-9;]*m//g' >"$out" || status=$?
   echo "lint: clang-tidy took $((SECONDS - start)) s"
   local line
   while IFS= read -r line; do
