@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "media/sdl/sdl_clock.h"
 #include "media/sdl/sdl_display.h"
 #include "media/sdl/sdl_pacing.h"
 

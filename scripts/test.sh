@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
+# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer, runs every test and
+# then the lint (scripts/lint.sh).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh"
@@ -10,8 +11,9 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 # Fuzzing first: the image-list reader, its PNG pictures and the simulator's script reader,
 # each for 30 seconds under libFuzzer with clang's sanitizers (built in build/fuzz). A crash
-# fails. The test summary then closes the output.
+# fails. Then the tests, and last the checks of the code's shape (scripts/lint.sh: format,
+# clang-tidy over this build, shellcheck, the layers).
 "$root/fuzz/run.sh" 30
 
-cd "$build"
-ctest --output-on-failure -j"$(nproc)" --timeout 900
+(cd "$build" && ctest --output-on-failure -j"$(nproc)" --timeout 900)
+"$root/scripts/lint.sh" --build "$build"

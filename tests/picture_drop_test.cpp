@@ -20,6 +20,7 @@
 #include "media/dxg.h"
 #include "media/headless/headless.h"
 #include "media/png_file.h"
+#include "media/sdl/sdl_clock.h"
 #include "media/sdl/sdl_display.h"
 #include "media/sdl/sdl_errors.h"
 #include "media/sdl/sdl_input.h"

@@ -14,6 +14,7 @@
 
 #include "app/game_loop.h"
 #include "media/game_error.h"
+#include "media/sdl/sdl_clock.h"
 #include "media/sdl/sdl_display.h"
 #include "media/sdl/sdl_errors.h"
 #include "media/sdl/sdl_input.h"

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "media/sdl/sdl_clock.h"
 #include "media/sdl/sdl_display.h"
 #include "media/sdl/sdl_present.h"
 

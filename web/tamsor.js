@@ -4,372 +4,418 @@
 // desktop game; this script only carries events in and pictures and sounds out.
 'use strict';
 
-(function () {
-  const LISTS = ['layout.dxg', 'puzzle0.dxg', 'puzzle1.dxg', 'Particles.dxg'];
-  // The desktop's mixer never has more voices than this; past it the oldest voice gives way.
-  const MAX_VOICES = 256;
-  // The whole mix a quarter below full, like the desktop's, so overlapping sounds don't clip.
-  const MIX_VOLUME = 0.75;
+(function() {
+// What the game knows is asked of it (game.wasm's exports) once it runs, never repeated
+// here: the lists to put in its ./data, the scroll keys, the mix's voice cap and volume.
+const game = {
+  lists: [],
+  scrollCodes: [],
+  maxVoices: 0,
+  mixVolume: 0,  // silent until the game says
+};
+function askGame() {
+  const strings = (count, at) =>
+      Array.from({length: count()}, (_, i) => Module.UTF8ToString(at(i)));
+  game.lists = strings(Module._tamsor_list_count, Module._tamsor_list_file);
+  game.scrollCodes = strings(Module._tamsor_scroll_key_count, Module._tamsor_scroll_key_code);
+  game.maxVoices = Module._tamsor_max_voices();
+  game.mixVolume = Module._tamsor_mix_volume();
+}
 
-  const canvas = document.getElementById('game');
-  const context2d = canvas.getContext('2d', { alpha: false });
-  const soundNote = document.getElementById('sound-note');
-  const errorBox = document.getElementById('error');
-  const endedBox = document.getElementById('ended');
+const canvas = document.getElementById('game');
+const context2d = canvas.getContext('2d', {alpha: false});
+const soundNote = document.getElementById('sound-note');
+const errorBox = document.getElementById('error');
+const endedBox = document.getElementById('ended');
 
-  // Started while the wasm loads; the lists go into the game's ./data before it starts.
-  const listsFetched = Promise.all(LISTS.map((name) =>
-    fetch('data/' + name).then((r) => (r.ok ? r.arrayBuffer() : null), () => null)));
+const state = {
+  started: false,
+  frames: 0,
+  pauseAt: null,  // a test's frame to stop the paced loop at
+  paused: false,  // the paced loop runs no frames (a test steps them)
+  boxUp: false,   // the error box is up: no frames behind it, as on the desktop
+  ended: false,
+  visible: document.visibilityState !== 'hidden',
+  focused: document.hasFocus(),
+  firstPicture: null,  // ms from the page's start to the first picture on the canvas
+  pacedFrom: null,     // the paced loop's first and latest callbacks that ran frames
+  pacedTo: null,
+};
 
-  const state = {
-    started: false,
-    frames: 0,
-    pauseAt: null,   // a test's frame to stop the paced loop at
-    paused: false,   // the paced loop runs no frames (a test steps them)
-    boxUp: false,    // the error box is up: no frames behind it, as on the desktop
-    ended: false,
-    visible: document.visibilityState !== 'hidden',
-    focused: document.hasFocus(),
-    firstPicture: null,  // ms from the page's start to the first picture on the canvas
-    pacedFrom: null,  // the paced loop's first and latest callbacks that ran frames
-    pacedTo: null,
-  };
+// ---- sound ----
+const audio = {
+  count: 0,  // the game's sounds (its kSoundCount)
+  context: null,
+  master: null,
+  buffers: [],  // decoded recordings by index (null until decoded or when broken)
+  looped: [],
+  loopVoice: [],   // the one voice of a looped sound
+  loopWanted: [],  // a looped sound the game has started and not stopped
+  voices: [],      // voices of each one-shot sound, oldest first
+  all: [],         // every one-shot voice, oldest first (for the cap)
+  log: [],         // every call: { frame, op, index, started }
+};
 
-  // ---- sound ----
-  const audio = {
-    count: 0,          // the game's sounds (its kSoundCount)
-    context: null,
-    master: null,
-    buffers: [],       // decoded recordings by index (null until decoded or when broken)
-    looped: [],
-    loopVoice: [],     // the one voice of a looped sound
-    loopWanted: [],    // a looped sound the game has started and not stopped
-    voices: [],        // voices of each one-shot sound, oldest first
-    all: [],           // every one-shot voice, oldest first (for the cap)
-    log: [],           // every call: { frame, op, index, started }
-  };
+function audible() {
+  return state.visible && state.focused && !state.ended;
+}
 
-  function audible() { return state.visible && state.focused && !state.ended; }
+function applyVolume() {
+  if (audio.master) audio.master.gain.value = audible() ? game.mixVolume : 0;
+}
 
-  function applyVolume() {
-    if (audio.master) audio.master.gain.value = audible() ? MIX_VOLUME : 0;
+function decodeSounds() {
+  const jobs = [];
+  audio.count = Module._tamsor_sound_count();
+  for (let i = 0; i < audio.count; i++) {
+    audio.looped[i] = Module._tamsor_sound_looped(i) === 1;
+    audio.voices[i] = [];
+    audio.buffers[i] = null;
+    const at = Module._tamsor_sound_data(i);
+    const size = Module._tamsor_sound_size(i);
+    if (!at || size < 44) continue;
+    const bytes = Module.HEAPU8.slice(at, at + size).buffer;
+    // Decoded before any gesture (an offline context needs none) at the recording's own
+    // rate, so the first sound after the unlock is ready at once.
+    const rate = new DataView(bytes).getUint32(24, true);
+    if (rate < 3000 || rate > 384000) continue;
+    const offline = new OfflineAudioContext(1, 1, rate);
+    jobs.push(offline.decodeAudioData(bytes).then((buffer) => {
+      audio.buffers[i] = buffer;
+    }, () => {/* a recording the browser cannot read stays silent; the others play */}));
   }
+  return Promise.all(jobs);
+}
 
-  function decodeSounds() {
-    const jobs = [];
-    audio.count = Module._tamsor_sound_count();
-    for (let i = 0; i < audio.count; i++) {
-      audio.looped[i] = Module._tamsor_sound_looped(i) === 1;
-      audio.voices[i] = [];
-      audio.buffers[i] = null;
-      const at = Module._tamsor_sound_data(i);
-      const size = Module._tamsor_sound_size(i);
-      if (!at || size < 44) continue;
-      const bytes = Module.HEAPU8.slice(at, at + size).buffer;
-      // Decoded before any gesture (an offline context needs none) at the recording's own
-      // rate, so the first sound after the unlock is ready at once.
-      const rate = new DataView(bytes).getUint32(24, true);
-      if (rate < 3000 || rate > 384000) continue;
-      const offline = new OfflineAudioContext(1, 1, rate);
-      jobs.push(offline.decodeAudioData(bytes).then(
-        (buffer) => { audio.buffers[i] = buffer; },
-        () => { /* a recording the browser cannot read stays silent; the others play */ }));
-    }
-    return Promise.all(jobs);
-  }
+function running() {
+  return audio.context !== null && audio.context.state === 'running';
+}
 
-  function running() { return audio.context !== null && audio.context.state === 'running'; }
-
-  // Browsers let a page make sound only after a gesture: the first pointer press or key
-  // makes the context, and every later one tries again until it runs.
-  function unlockAudio() {
-    if (running() || typeof AudioContext === 'undefined') return;
-    if (!audio.context) {
-      audio.context = new AudioContext();
-      audio.master = audio.context.createGain();
-      audio.master.connect(audio.context.destination);
-      applyVolume();
-      audio.context.addEventListener('statechange', onAudioState);
-    }
-    audio.context.resume().then(onAudioState, () => {});
-  }
-
-  function onAudioState() {
-    if (!running()) return;
-    soundNote.classList.add('gone');
-    // The music the game started while the page was still silent begins now.
-    for (let i = 0; i < audio.count; i++) {
-      if (audio.looped[i] && audio.loopWanted[i] && !audio.loopVoice[i]) startLoop(i);
-    }
-  }
-
-  function startLoop(i) {
-    if (!audio.buffers[i]) return false;
-    const voice = audio.context.createBufferSource();
-    voice.buffer = audio.buffers[i];
-    voice.loop = true;  // the buffer repeats sample for sample: no gap at the seam
-    voice.connect(audio.master);
-    voice.start();
-    audio.loopVoice[i] = voice;
-    return true;
-  }
-
-  function stopVoice(voice) {
-    try { voice.stop(); } catch (e) { /* already stopped */ }
-    voice.disconnect();
-  }
-
-  function forget(i, voice) {
-    const mine = audio.voices[i].indexOf(voice);
-    if (mine >= 0) audio.voices[i].splice(mine, 1);
-    const any = audio.all.indexOf(voice);
-    if (any >= 0) audio.all.splice(any, 1);
-  }
-
-  function play(i, frame) {
-    const entry = { frame, op: 'play', index: i, started: false };
-    audio.log.push(entry);
-    if (!(i >= 0 && i < audio.count)) return;
-    if (audio.looped[i]) {
-      // The music has a single voice: starting it again restarts it, it never doubles.
-      audio.loopWanted[i] = true;
-      if (audio.loopVoice[i]) { stopVoice(audio.loopVoice[i]); audio.loopVoice[i] = null; }
-      if (running()) entry.started = startLoop(i);
-      return;
-    }
-    if (!running() || !audio.buffers[i]) return;
-    if (audio.all.length >= MAX_VOICES) {
-      const oldest = audio.all[0];
-      stopVoice(oldest);
-      forget(oldest.tamsorIndex, oldest);
-    }
-    // Every start is a voice of its own: the same sound overlaps itself, as on the desktop.
-    const voice = audio.context.createBufferSource();
-    voice.buffer = audio.buffers[i];
-    voice.tamsorIndex = i;
-    voice.connect(audio.master);
-    voice.onended = () => { forget(i, voice); voice.disconnect(); };
-    voice.start();
-    audio.voices[i].push(voice);
-    audio.all.push(voice);
-    entry.started = true;
-  }
-
-  function stop(i, frame) {
-    if (frame !== undefined) audio.log.push({ frame, op: 'stop', index: i, started: false });
-    if (!(i >= 0 && i < audio.count)) return;
-    audio.loopWanted[i] = false;
-    if (audio.loopVoice[i]) { stopVoice(audio.loopVoice[i]); audio.loopVoice[i] = null; }
-    for (const voice of audio.voices[i].slice()) { stopVoice(voice); forget(i, voice); }
-  }
-
-  function stopAll() { for (let i = 0; i < audio.count; i++) stop(i); }
-
-  // ---- the picture ----
-  let image = null;
-  function present(at, width, height) {
-    if (state.firstPicture === null) state.firstPicture = performance.now();
-    if (canvas.width !== width || canvas.height !== height) {
-      canvas.width = width;
-      canvas.height = height;
-      image = null;
-    }
-    if (!image) image = context2d.createImageData(width, height);
-    image.data.set(Module.HEAPU8.subarray(at, at + width * height * 4));
-    context2d.putImageData(image, 0, 0);
-  }
-
-  // ---- the error box ----
-  // The text is on the console already: the game writes it to stderr, an error there.
-  function showErrorBox(text) {
-    document.getElementById('error-text').textContent = text;
-    errorBox.classList.add('shown');
-    state.boxUp = true;
-    document.getElementById('error-ok').focus();
-  }
-  document.getElementById('error-ok').addEventListener('click', () => {
-    errorBox.classList.remove('shown');
-    state.boxUp = false;
-    // The frames behind the box are not made up afterwards.
-    if (state.started) Module._tamsor_restart_timeline();
-    canvas.focus();
-  });
-
-  // ---- the frame loop ----
-  function afterFrames() {
-    state.frames = Module._tamsor_frame_count();
-    window.tamsor.frames = state.frames;
-    if (Module._tamsor_closed() === 1 && !state.ended) {
-      // The exit button: the game's loop ends here, as its window closes on the desktop.
-      state.ended = true;
-      stopAll();
-      applyVolume();
-      endedBox.classList.add('shown');
-    }
-  }
-
-  function onAnimationFrame(time) {
-    if (state.ended) return;
-    requestAnimationFrame(onAnimationFrame);
-    if (state.paused || state.boxUp || !state.visible) return;
-    let limit = 1 << 30;
-    if (state.pauseAt !== null) limit = Math.max(0, state.pauseAt - state.frames);
-    Module._tamsor_animation_frame(time, limit);
-    afterFrames();
-    if (state.pacedFrom === null && state.frames >= 1) state.pacedFrom = { time, frames: state.frames };
-    state.pacedTo = { time, frames: state.frames };
-    if (state.pauseAt !== null && state.frames >= state.pauseAt) state.paused = true;
-  }
-
-  // ---- pointer, keys, focus ----
-  function pointerAt(e) {
-    const r = canvas.getBoundingClientRect();
-    Module._tamsor_pointer_at(e.clientX - r.left, e.clientY - r.top, r.width, r.height);
-  }
-  const gameButton = (b) => b >= 0 && b <= 2;  // left, middle, right
-
-  canvas.addEventListener('pointerdown', (e) => {
-    unlockAudio();
-    if (!e.isPrimary || !state.started) return;
-    e.preventDefault();
-    canvas.focus();
-    // The pointer stays with the canvas until it is released, so a drag that ends outside
-    // it still ends.
-    try { canvas.setPointerCapture(e.pointerId); } catch (err) { /* not capturable */ }
-    pointerAt(e);
-    if (gameButton(e.button)) Module._tamsor_pointer_down();
-  });
-  canvas.addEventListener('pointerup', (e) => {
-    if (!e.isPrimary || !state.started) return;
-    pointerAt(e);
-    if (gameButton(e.button)) Module._tamsor_pointer_up();
-  });
-  // A finger taken over by the browser (a gesture, a call) lets go of the piece.
-  canvas.addEventListener('pointercancel', (e) => {
-    if (e.isPrimary && state.started) Module._tamsor_pointer_up();
-  });
-  // Moves over the whole page, so the cursor is known outside the canvas too (unclamped).
-  window.addEventListener('pointermove', (e) => {
-    if (!e.isPrimary || !state.started) return;
-    pointerAt(e);
-    // A second mouse button going down or up while another is held (a chord).
-    if (e.pointerType === 'mouse' && gameButton(e.button)) {
-      const bit = [1, 4, 2][e.button];
-      if (e.buttons & bit) Module._tamsor_pointer_down(); else Module._tamsor_pointer_up();
-    }
-  });
-  canvas.addEventListener('contextmenu', (e) => e.preventDefault());
-
-  const SCROLL_CODES = ['KeyK', 'ArrowUp', 'Numpad8', 'KeyJ', 'ArrowDown', 'Numpad2'];
-  function key(e, down) {
-    if (down) unlockAudio();
-    if (!state.started || !SCROLL_CODES.includes(e.code)) return;
-    e.preventDefault();  // the arrows scroll the tray, not the page
-    Module.ccall('tamsor_key', null, ['string', 'number'], [e.code, down ? 1 : 0]);
-  }
-  window.addEventListener('keydown', (e) => key(e, true));
-  window.addEventListener('keyup', (e) => key(e, false));
-  // Some browsers (iOS Safari) count only some of these as the gesture: try at each.
-  window.addEventListener('touchstart', unlockAudio, { passive: true });
-  window.addEventListener('touchend', unlockAudio, { passive: true });
-  window.addEventListener('click', unlockAudio);
-
-  // Hidden or out of focus the game is silent and its keys are off, as an inactive window;
-  // a hidden page runs no frames and comes back on a new timeline.
-  function focusChanged() {
-    state.visible = document.visibilityState !== 'hidden';
-    state.focused = document.hasFocus();
-    if (state.started) Module._tamsor_focus(state.visible && state.focused ? 1 : 0);
+// Browsers let a page make sound only after a gesture: the first pointer press or key
+// makes the context, and every later one tries again until it runs.
+function unlockAudio() {
+  if (running() || typeof AudioContext === 'undefined') return;
+  if (!audio.context) {
+    audio.context = new AudioContext();
+    audio.master = audio.context.createGain();
+    audio.master.connect(audio.context.destination);
     applyVolume();
+    audio.context.addEventListener('statechange', onAudioState);
   }
-  window.addEventListener('focus', focusChanged);
-  window.addEventListener('blur', focusChanged);
-  document.addEventListener('visibilitychange', () => {
-    focusChanged();
-    if (state.visible && state.started) Module._tamsor_restart_timeline();
-  });
+  audio.context.resume().then(onAudioState, () => {});
+}
 
-  const fullscreenButton = document.getElementById('fullscreen');
-  // Some browsers (phones) have no full screen for a page: no button there.
-  if (!document.documentElement.requestFullscreen) fullscreenButton.hidden = true;
-  fullscreenButton.addEventListener('click', () => {
-    if (document.fullscreenElement) {
-      document.exitFullscreen().catch(() => {});
-    } else {
-      document.documentElement.requestFullscreen().catch(() => {});
+function onAudioState() {
+  if (!running()) return;
+  soundNote.classList.add('gone');
+  // The music the game started while the page was still silent begins now.
+  for (let i = 0; i < audio.count; i++) {
+    if (audio.looped[i] && audio.loopWanted[i] && !audio.loopVoice[i]) startLoop(i);
+  }
+}
+
+function startLoop(i) {
+  if (!audio.buffers[i]) return false;
+  const voice = audio.context.createBufferSource();
+  voice.buffer = audio.buffers[i];
+  voice.loop = true;  // the buffer repeats sample for sample: no gap at the seam
+  voice.connect(audio.master);
+  voice.start();
+  audio.loopVoice[i] = voice;
+  return true;
+}
+
+function stopVoice(voice) {
+  try {
+    voice.stop();
+  } catch (e) { /* already stopped */
+  }
+  voice.disconnect();
+}
+
+function forget(i, voice) {
+  const mine = audio.voices[i].indexOf(voice);
+  if (mine >= 0) audio.voices[i].splice(mine, 1);
+  const any = audio.all.indexOf(voice);
+  if (any >= 0) audio.all.splice(any, 1);
+}
+
+function play(i, frame) {
+  const entry = {frame, op: 'play', index: i, started: false};
+  audio.log.push(entry);
+  if (!(i >= 0 && i < audio.count)) return;
+  if (audio.looped[i]) {
+    // The music has a single voice: starting it again restarts it, it never doubles.
+    audio.loopWanted[i] = true;
+    if (audio.loopVoice[i]) {
+      stopVoice(audio.loopVoice[i]);
+      audio.loopVoice[i] = null;
     }
-    canvas.focus();
-  });
-  document.getElementById('again').addEventListener('click', () => location.reload());
-
-  // ---- start-up ----
-  async function start() {
-    const lists = await listsFetched;
-    Module.FS.mkdir('/data');
-    LISTS.forEach((name, i) => {
-      // A list that could not be fetched is left out: the game reports it as the desktop
-      // reports a missing file.
-      if (lists[i]) Module.FS.writeFile('/data/' + name, new Uint8Array(lists[i]));
-    });
-    Module.FS.chdir('/');
-    await decodeSounds();
-    Module._tamsor_start();
-    // A test may ask for a fixed deal and for the paced loop to stop at a frame.
-    const query = new URLSearchParams(location.search);
-    if (query.has('seed')) Module._tamsor_fix_clock(Number(query.get('seed')));
-    if (query.has('pauseAt')) state.pauseAt = Number(query.get('pauseAt'));
-    state.started = true;
-    focusChanged();
-    requestAnimationFrame(onAnimationFrame);
+    if (running()) entry.started = startLoop(i);
+    return;
   }
-
-  // What tests read and drive: the frame counter, a stop at a chosen frame, single steps,
-  // a fixed shuffle clock, and the sound calls with whether each reached Web Audio.
-  window.tamsor = { frames: 0 };
-  window.tamsorTest = {
-    started: () => state.started,
-    frames: () => state.frames,
-    pauseAt: (n) => { state.pauseAt = n; },
-    paused: () => state.paused,
-    step: (n) => {
-      const ran = Module._tamsor_step(n);
-      afterFrames();
-      return ran;
-    },
-    resume: () => {
-      state.pauseAt = null;
-      state.paused = false;
-      Module._tamsor_restart_timeline();
-    },
-    fixClock: (seed) => Module._tamsor_fix_clock(seed),
-    soundLog: () => audio.log.slice(),
-    // Frames a second on the paced loop so far, measured in the callbacks' own times.
-    pacedRate: () => {
-      const a = state.pacedFrom;
-      const b = state.pacedTo;
-      return a && b && b.time > a.time ? ((b.frames - a.frames) * 1000) / (b.time - a.time) : 0;
-    },
-    audioState: () => (audio.context ? audio.context.state : 'none'),
-    soundsReady: () => audio.buffers.filter((b) => b).length,
-    ended: () => state.ended,
-    firstPictureAt: () => state.firstPicture,
-    // What the page knows of its focus, and the mix's volume (null before the unlock).
-    focusState: () => ({ visible: state.visible, focused: state.focused,
-      gain: audio.master ? audio.master.gain.value : null }),
-    errorText: () => (state.boxUp ? document.getElementById('error-text').textContent : ''),
+  if (!running() || !audio.buffers[i]) return;
+  if (audio.all.length >= game.maxVoices) {
+    const oldest = audio.all[0];
+    stopVoice(oldest);
+    forget(oldest.tamsorIndex, oldest);
+  }
+  // Every start is a voice of its own: the same sound overlaps itself, as on the desktop.
+  const voice = audio.context.createBufferSource();
+  voice.buffer = audio.buffers[i];
+  voice.tamsorIndex = i;
+  voice.connect(audio.master);
+  voice.onended = () => {
+    forget(i, voice);
+    voice.disconnect();
   };
+  voice.start();
+  audio.voices[i].push(voice);
+  audio.all.push(voice);
+  entry.started = true;
+}
 
-  window.Module = {
-    canvas,
-    tamsorPresent: present,
-    tamsorPlay: play,
-    tamsorStop: stop,
-    tamsorErrorBox: showErrorBox,
-    tamsorClock: () => performance.timeOrigin + performance.now(),
-    onRuntimeInitialized: () => {
-      start().catch((e) => { console.error(String(e)); showErrorBox(String(e)); });
-    },
-    print: (text) => console.log(text),
-    printErr: (text) => console.error(text),
-  };
+function stop(i, frame) {
+  if (frame !== undefined) audio.log.push({frame, op: 'stop', index: i, started: false});
+  if (!(i >= 0 && i < audio.count)) return;
+  audio.loopWanted[i] = false;
+  if (audio.loopVoice[i]) {
+    stopVoice(audio.loopVoice[i]);
+    audio.loopVoice[i] = null;
+  }
+  for (const voice of audio.voices[i].slice()) {
+    stopVoice(voice);
+    forget(i, voice);
+  }
+}
+
+function stopAll() {
+  for (let i = 0; i < audio.count; i++) stop(i);
+}
+
+// ---- the picture ----
+let image = null;
+function present(at, width, height) {
+  if (state.firstPicture === null) state.firstPicture = performance.now();
+  if (canvas.width !== width || canvas.height !== height) {
+    canvas.width = width;
+    canvas.height = height;
+    image = null;
+  }
+  if (!image) image = context2d.createImageData(width, height);
+  image.data.set(Module.HEAPU8.subarray(at, at + width * height * 4));
+  context2d.putImageData(image, 0, 0);
+}
+
+// ---- the error box ----
+// The text is on the console already: the game writes it to stderr, an error there.
+function showErrorBox(text) {
+  document.getElementById('error-text').textContent = text;
+  errorBox.classList.add('shown');
+  state.boxUp = true;
+  document.getElementById('error-ok').focus();
+}
+document.getElementById('error-ok').addEventListener('click', () => {
+  errorBox.classList.remove('shown');
+  state.boxUp = false;
+  // The frames behind the box are not made up afterwards.
+  if (state.started) Module._tamsor_restart_timeline();
+  canvas.focus();
+});
+
+// ---- the frame loop ----
+function afterFrames() {
+  state.frames = Module._tamsor_frame_count();
+  window.tamsor.frames = state.frames;
+  if (Module._tamsor_closed() === 1 && !state.ended) {
+    // The exit button: the game's loop ends here, as its window closes on the desktop.
+    state.ended = true;
+    stopAll();
+    applyVolume();
+    endedBox.classList.add('shown');
+  }
+}
+
+function onAnimationFrame(time) {
+  if (state.ended) return;
+  requestAnimationFrame(onAnimationFrame);
+  if (state.paused || state.boxUp || !state.visible) return;
+  let limit = 1 << 30;
+  if (state.pauseAt !== null) limit = Math.max(0, state.pauseAt - state.frames);
+  Module._tamsor_animation_frame(time, limit);
+  afterFrames();
+  if (state.pacedFrom === null && state.frames >= 1) state.pacedFrom = {time, frames: state.frames};
+  state.pacedTo = {time, frames: state.frames};
+  if (state.pauseAt !== null && state.frames >= state.pauseAt) state.paused = true;
+}
+
+// ---- pointer, keys, focus ----
+function pointerAt(e) {
+  const r = canvas.getBoundingClientRect();
+  Module._tamsor_pointer_at(e.clientX - r.left, e.clientY - r.top, r.width, r.height);
+}
+const gameButton = (b) => b >= 0 && b <= 2;  // left, middle, right
+
+canvas.addEventListener('pointerdown', (e) => {
+  unlockAudio();
+  if (!e.isPrimary || !state.started) return;
+  e.preventDefault();
+  canvas.focus();
+  // The pointer stays with the canvas until it is released, so a drag that ends outside
+  // it still ends.
+  try {
+    canvas.setPointerCapture(e.pointerId);
+  } catch (err) { /* not capturable */
+  }
+  pointerAt(e);
+  if (gameButton(e.button)) Module._tamsor_pointer_down();
+});
+canvas.addEventListener('pointerup', (e) => {
+  if (!e.isPrimary || !state.started) return;
+  pointerAt(e);
+  if (gameButton(e.button)) Module._tamsor_pointer_up();
+});
+// A finger taken over by the browser (a gesture, a call) lets go of the piece.
+canvas.addEventListener('pointercancel', (e) => {
+  if (e.isPrimary && state.started) Module._tamsor_pointer_up();
+});
+// Moves over the whole page, so the cursor is known outside the canvas too (unclamped).
+window.addEventListener('pointermove', (e) => {
+  if (!e.isPrimary || !state.started) return;
+  pointerAt(e);
+  // A second mouse button going down or up while another is held (a chord).
+  if (e.pointerType === 'mouse' && gameButton(e.button)) {
+    const bit = [1, 4, 2][e.button];
+    if (e.buttons & bit)
+      Module._tamsor_pointer_down();
+    else
+      Module._tamsor_pointer_up();
+  }
+});
+canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+
+function key(e, down) {
+  if (down) unlockAudio();
+  if (!state.started || !game.scrollCodes.includes(e.code)) return;
+  e.preventDefault();  // the arrows scroll the tray, not the page
+  Module.ccall('tamsor_key', null, ['string', 'number'], [e.code, down ? 1 : 0]);
+}
+window.addEventListener('keydown', (e) => key(e, true));
+window.addEventListener('keyup', (e) => key(e, false));
+// Some browsers (iOS Safari) count only some of these as the gesture: try at each.
+window.addEventListener('touchstart', unlockAudio, {passive: true});
+window.addEventListener('touchend', unlockAudio, {passive: true});
+window.addEventListener('click', unlockAudio);
+
+// Hidden or out of focus the game is silent and its keys are off, as an inactive window;
+// a hidden page runs no frames and comes back on a new timeline.
+function focusChanged() {
+  state.visible = document.visibilityState !== 'hidden';
+  state.focused = document.hasFocus();
+  if (state.started) Module._tamsor_focus(state.visible && state.focused ? 1 : 0);
+  applyVolume();
+}
+window.addEventListener('focus', focusChanged);
+window.addEventListener('blur', focusChanged);
+document.addEventListener('visibilitychange', () => {
+  focusChanged();
+  if (state.visible && state.started) Module._tamsor_restart_timeline();
+});
+
+const fullscreenButton = document.getElementById('fullscreen');
+// Some browsers (phones) have no full screen for a page: no button there.
+if (!document.documentElement.requestFullscreen) fullscreenButton.hidden = true;
+fullscreenButton.addEventListener('click', () => {
+  if (document.fullscreenElement) {
+    document.exitFullscreen().catch(() => {});
+  } else {
+    document.documentElement.requestFullscreen().catch(() => {});
+  }
+  canvas.focus();
+});
+document.getElementById('again').addEventListener('click', () => location.reload());
+
+// ---- start-up ----
+async function start() {
+  askGame();
+  // The lists go into the game's ./data before it starts.
+  const lists = await Promise.all(game.lists.map(
+      (name) => fetch('data/' + name).then((r) => (r.ok ? r.arrayBuffer() : null), () => null)));
+  Module.FS.mkdir('/data');
+  game.lists.forEach((name, i) => {
+    // A list that could not be fetched is left out: the game reports it as the desktop
+    // reports a missing file.
+    if (lists[i]) Module.FS.writeFile('/data/' + name, new Uint8Array(lists[i]));
+  });
+  Module.FS.chdir('/');
+  await decodeSounds();
+  Module._tamsor_start();
+  // A test may ask for a fixed deal and for the paced loop to stop at a frame.
+  const query = new URLSearchParams(location.search);
+  if (query.has('seed')) Module._tamsor_fix_clock(Number(query.get('seed')));
+  if (query.has('pauseAt')) state.pauseAt = Number(query.get('pauseAt'));
+  state.started = true;
+  focusChanged();
+  requestAnimationFrame(onAnimationFrame);
+}
+
+// What tests read and drive: the frame counter, a stop at a chosen frame, single steps,
+// a fixed shuffle clock, and the sound calls with whether each reached Web Audio.
+window.tamsor = {
+  frames: 0
+};
+window.tamsorTest = {
+  started: () => state.started,
+  frames: () => state.frames,
+  pauseAt: (n) => {
+    state.pauseAt = n;
+  },
+  paused: () => state.paused,
+  step: (n) => {
+    const ran = Module._tamsor_step(n);
+    afterFrames();
+    return ran;
+  },
+  resume: () => {
+    state.pauseAt = null;
+    state.paused = false;
+    Module._tamsor_restart_timeline();
+  },
+  fixClock: (seed) => Module._tamsor_fix_clock(seed),
+  soundLog: () => audio.log.slice(),
+  // Frames a second on the paced loop so far, measured in the callbacks' own times.
+  pacedRate: () => {
+    const a = state.pacedFrom;
+    const b = state.pacedTo;
+    return a && b && b.time > a.time ? ((b.frames - a.frames) * 1000) / (b.time - a.time) : 0;
+  },
+  audioState: () => (audio.context ? audio.context.state : 'none'),
+  soundsReady: () => audio.buffers.filter((b) => b).length,
+  ended: () => state.ended,
+  firstPictureAt: () => state.firstPicture,
+  // What the page knows of its focus, and the mix's volume (null before the unlock).
+  focusState: () => ({
+    visible: state.visible,
+    focused: state.focused,
+    gain: audio.master ? audio.master.gain.value : null
+  }),
+  errorText: () => (state.boxUp ? document.getElementById('error-text').textContent : ''),
+};
+
+window.Module = {
+  canvas,
+  tamsorPresent: present,
+  tamsorPlay: play,
+  tamsorStop: stop,
+  tamsorErrorBox: showErrorBox,
+  tamsorClock: () => performance.timeOrigin + performance.now(),
+  onRuntimeInitialized: () => {
+    start().catch((e) => {
+      console.error(String(e));
+      showErrorBox(String(e));
+    });
+  },
+  print: (text) => console.log(text),
+  printErr: (text) => console.error(text),
+};
 })();

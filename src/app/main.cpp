@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/game_loop.h"
+#include "media/sdl/sdl_clock.h"
 #include "media/sdl/sdl_data.h"
 #include "media/sdl/sdl_display.h"
 #include "media/sdl/sdl_errors.h"

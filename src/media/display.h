@@ -1,5 +1,6 @@
-// display.h: the window's drawing surface and its presentation, plus the few other services
-// the form needs from the platform (closing, error boxes, the clock for seeding).
+// display.h: the game's screen and its name, the back surface and its presentation, and the
+// two other services the game needs from its platform: where errors go, and the clock the
+// shuffle seeds from. (Input is in input.h, sound in sound.h.)
 #pragma once
 
 #include <cstdint>
@@ -11,13 +12,21 @@
 
 namespace tamsor::media {
 
+// The game's screen, the back surface every frame draws on: the window's client area, the
+// page's canvas, the simulator's shots and the saved pictures.
+inline constexpr int kScreenWidth = 800;
+inline constexpr int kScreenHeight = 600;
+// The game's name on its window, its error boxes and its artwork.
+inline constexpr char kGameTitle[] = "Tamsor Game 2004";
+
 class Display {
  public:
   virtual ~Display() = default;
   // The back surface: every drawing operation writes here. It keeps its content between
   // frames; only creation, resizing and restoring clear it.
   virtual Surface& BackSurface() = 0;
-  // Shows the back surface in the window, paced by the display; never fails.
+  // Shows the back surface (the desktop: in the window, paced by the display; the page: at the
+  // browser's next refresh; headless: only counted); never fails.
   virtual void PresentFrame() = 0;
   // True once the display has started and until it is taken down.
   virtual bool Running() const = 0;
@@ -33,7 +42,8 @@ class Display {
   std::vector<ImageList*> lists_;
 };
 
-// Message boxes titled "Tamsor Game 2004" (the text also goes to stderr).
+// Where an error's text goes: a box over the game and the error stream (ErrorBoxes in
+// error_boxes.h on every platform; tests record the texts).
 class ErrorReporter {
  public:
   virtual ~ErrorReporter() = default;

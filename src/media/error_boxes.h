@@ -1,5 +1,5 @@
-// error_boxes.h: the game's error boxes, titled "Tamsor Game 2004", with the text on the error
-// stream, whatever shows the box (a desktop message box, a page's overlay).
+// error_boxes.h: the game's error boxes, titled with its name (kGameTitle), with the text on
+// the error stream, whatever shows the box (a desktop message box, a page's overlay).
 //
 // A box stops the game until the player dismisses it, and an error in a frame comes back at
 // the next frame, so each distinct text is boxed once per run. The error stream gets every
@@ -21,8 +21,7 @@ namespace tamsor::media {
 class ErrorBoxes : public ErrorReporter {
  public:
   // Shows one box with the given text; returns "" once it was shown (on the desktop: and
-  // dismissed), else the
-  // reason no box could be shown.
+  // dismissed), else the reason no box could be shown.
   using ShowBox = std::function<std::string(const std::string& boxText)>;
 
   static constexpr std::uint64_t kRepeatReport = 600;

@@ -47,8 +47,10 @@ struct ImageItem {
   void DrawImage(Surface& dest, int x, int y, int pattern) const;
   void DrawImageAdd(Surface& dest, Rect rect, int pattern, int alpha) const;
   void DrawImageAlpha(Surface& dest, Rect rect, int pattern, int alpha) const;
-  // Zero or negative width or height, or a centre that is not a finite number, draws nothing.
-  void DrawImageRotated(Surface& dest, int x, int y, int width, int height, int pattern,
+  // The pattern scaled to scaledWidth x scaledHeight, turned by angle/256 of a full turn about
+  // (centerX, centerY) (parts of the scaled size), that centre landing on (x, y). Zero or
+  // negative sizes, or a centre that is not a finite number, draw nothing.
+  void DrawImageRotated(Surface& dest, int x, int y, int scaledWidth, int scaledHeight, int pattern,
                         double centerX, double centerY, int angle) const;
 
  private:

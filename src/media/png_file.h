@@ -1,5 +1,6 @@
-// png_file.h: encoding pictures as PNG: the pictures inside .dxg files, simulator shots,
-// contact sheets and previews all go through the one encoder here.
+// png_file.h: encoding pictures as 8-bit RGB PNG: the pictures inside .dxg files, simulator
+// shots, saved pictures, contact sheets and previews. (The desktop icons, which need a
+// transparent ground, are RGBA PNGs that tools/gen_data/icon.cpp writes itself.)
 #pragma once
 
 #include <cstdint>

@@ -21,6 +21,15 @@ enum SoundIndex : int {
 };
 inline constexpr int kSoundCount = 9;
 
+// The mix, the same on every platform (the desktop's mixer, the page's Web Audio). At most
+// this many voices sound at once; past it a new start takes over the voice that started
+// longest ago.
+inline constexpr int kMaxVoices = 256;
+// Voices are added without limiting: the shutter, the music, a pick-up and a click together
+// pass full scale. The whole mix runs a quarter below full (about -2.5 dB), which keeps such
+// moments clean.
+inline constexpr double kMixVolume = 0.75;
+
 // The recording a sound plays. Names and lengths are the recordings' own, to the byte: the
 // game's timings were made around them.
 struct Recording {

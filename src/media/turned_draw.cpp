@@ -260,69 +260,73 @@ void DrawTurnMap(const TurnMap& map, Surface& dest, std::int64_t x, std::int64_t
   }
 }
 
-}  // namespace
+// Records the call in the surface's log (tests and the review sheets read it).
+void LogTurnedDraw(Surface& dest, const ImageItem& item, int x, int y, int scaledWidth,
+                   int scaledHeight, int pattern, double centerX, double centerY, int angle) {
+  DrawCall call;
+  call.kind = DrawCall::kRotated;
+  call.item = &item;
+  call.pattern = pattern;
+  call.x = x;
+  call.y = y;
+  call.width = scaledWidth;
+  call.height = scaledHeight;
+  call.centerX = centerX;
+  call.centerY = centerY;
+  call.angle = angle;
+  dest.drawLog->push_back(call);
+}
 
-// Negative widths or heights draw nothing: the scaled pattern (0..width, 0..height) is empty.
-void ImageItem::DrawImageRotated(Surface& dest, int x, int y, int width_, int height_, int pattern,
-                                 double centerX, double centerY, int angle) const {
-  if (dest.drawLog != nullptr) [[unlikely]] {
-    DrawCall call;
-    call.kind = DrawCall::kRotated;
-    call.item = this;
-    call.pattern = pattern;
-    call.x = x;
-    call.y = y;
-    call.width = width_;
-    call.height = height_;
-    call.centerX = centerX;
-    call.centerY = centerY;
-    call.angle = angle;
-    dest.drawLog->push_back(call);
-  }
-  if (width_ <= 0 || height_ <= 0) return;
-  PatternArea area;
-  if (!FindPattern(*this, pattern, area) || !SurfaceUsable(dest)) return;
-  const double cxReal = std::trunc(centerX * width_);
-  const double cyReal = std::trunc(centerY * height_);
-  // A centre far outside the picture (or not a number) cannot put anything on the surface.
+// The turn of pattern `area` scaled to scaledWidth x scaledHeight, turned by `angle` about
+// (centerX, centerY) given as parts of that size, in a picture `stride` pixels wide: all but
+// its sine, cosine and box. False when the centre lies so far outside the picture (or is not a
+// number) that nothing can reach a surface.
+bool MakeTurn(const PatternArea& area, std::int64_t stride, int scaledWidth, int scaledHeight,
+              double centerX, double centerY, int angle, Turn& turn) {
+  const double cxReal = std::trunc(centerX * scaledWidth);
+  const double cyReal = std::trunc(centerY * scaledHeight);
   constexpr double kFar = 1e9;
-  if (!(std::fabs(cxReal) < kFar) || !(std::fabs(cyReal) < kFar)) return;
-
-  Turn turn;
+  if (!(std::fabs(cxReal) < kFar) || !(std::fabs(cyReal) < kFar)) return false;
   turn.cx = static_cast<std::int64_t>(cxReal);
   turn.cy = static_cast<std::int64_t>(cyReal);
   turn.angle = angle % 256;
   if (turn.angle < 0) turn.angle += 256;
-  turn.width = width_;
-  turn.height = height_;
+  turn.width = scaledWidth;
+  turn.height = scaledHeight;
   turn.patternWidth = area.width;
   turn.patternHeight = area.height;
-  turn.stride = width;
-  const bool scaled = width_ != area.width || height_ != area.height;
+  turn.stride = stride;
+  return true;
+}
 
-  // Unturned and unscaled, every target pixel (x - cx + u, y - cy + v) takes source (u, v):
-  // exactly the plain copy with its corner there.
-  if (turn.angle == 0 && !scaled) {
-    const std::int64_t left = x - turn.cx;
-    const std::int64_t top = y - turn.cy;
-    if (left >= INT_MIN && left <= INT_MAX && top >= INT_MIN && top <= INT_MAX) {
-      // One call, logged once: the copy it becomes is not logged again.
-      std::vector<DrawCall>* const log = std::exchange(dest.drawLog, nullptr);
-      DrawImage(dest, static_cast<int>(left), static_cast<int>(top), pattern);
-      dest.drawLog = log;
-      return;
-    }
-  }
+// Unturned and unscaled, every target pixel (x - cx + u, y - cy + v) takes source (u, v):
+// exactly the plain copy with its corner there. Draws it so and returns true when the turn is
+// such a copy (and its corner fits an int).
+bool DrawAsPlainCopy(const ImageItem& item, const Turn& turn, Surface& dest, std::int64_t x,
+                     std::int64_t y, int pattern) {
+  if (turn.angle != 0 || turn.width != turn.patternWidth || turn.height != turn.patternHeight)
+    return false;
+  const std::int64_t left = x - turn.cx;
+  const std::int64_t top = y - turn.cy;
+  if (left < INT_MIN || left > INT_MAX || top < INT_MIN || top > INT_MAX) return false;
+  // One call, logged once: the copy it becomes is not logged again.
+  std::vector<DrawCall>* const log = std::exchange(dest.drawLog, nullptr);
+  item.DrawImage(dest, static_cast<int>(left), static_cast<int>(top), pattern);
+  dest.drawLog = log;
+  return true;
+}
 
+// The turn's sine and cosine, and the bounding box of the four turned corners of the scaled
+// pattern.
+void FindTurnBox(Turn& turn) {
   TurnCosSin(turn.angle, turn.c, turn.s);
-  // Bounding box of the four turned corners of the scaled pattern.
   turn.left = INT64_MAX;
   turn.right = INT64_MIN;
   turn.top = INT64_MAX;
   turn.bottom = INT64_MIN;
   for (int corner = 0; corner < 4; ++corner) {
-    const double du = static_cast<double>(((corner & 1) != 0 ? width_ : 0) - turn.cx);
-    const double dv = static_cast<double>(((corner & 2) != 0 ? height_ : 0) - turn.cy);
+    const double du = static_cast<double>(((corner & 1) != 0 ? turn.width : 0) - turn.cx);
+    const double dv = static_cast<double>(((corner & 2) != 0 ? turn.height : 0) - turn.cy);
     const std::int64_t px = static_cast<std::int64_t>(std::trunc(du * turn.c - dv * turn.s));
     const std::int64_t py = static_cast<std::int64_t>(std::trunc(du * turn.s + dv * turn.c));
     turn.left = std::min(turn.left, px);
@@ -330,6 +334,60 @@ void ImageItem::DrawImageRotated(Surface& dest, int x, int y, int width_, int he
     turn.top = std::min(turn.top, py);
     turn.bottom = std::max(turn.bottom, py);
   }
+}
+
+// Whether the turn is small enough to keep as a map, its offsets in 32 bits.
+bool Mappable(const Turn& turn, std::size_t pixelCount) {
+  const std::int64_t boxWidth = turn.right - turn.left + 1;
+  const std::int64_t boxHeight = turn.bottom - turn.top + 1;
+  return boxWidth <= kTurnMapPixels && boxHeight <= kTurnMapPixels &&
+         boxWidth * boxHeight <= kTurnMapPixels && pixelCount < static_cast<std::size_t>(INT32_MAX);
+}
+
+// The map of the turn from `maps`, or built and kept there, the oldest making way when
+// `capacity` are kept already.
+const TurnMap& CachedTurnMap(std::vector<std::shared_ptr<const TurnMap>>& maps,
+                             std::size_t capacity, const Turn& turn) {
+  for (const std::shared_ptr<const TurnMap>& m : maps) {
+    if (MapFits(*m, turn)) return *m;
+  }
+  if (maps.size() >= capacity) maps.erase(maps.begin());
+  maps.push_back(BuildTurnMap(turn));
+  return *maps.back();
+}
+
+// A turn too big to keep: the same computation as the map's, straight onto the target rows
+// [minY, maxY] and columns [minX, maxX] (surface coordinates, all on the surface).
+void DrawTurnDirect(const Turn& turn, Surface& dest, std::int64_t x, std::int64_t y,
+                    std::int64_t minX, std::int64_t minY, std::int64_t maxX, std::int64_t maxY,
+                    const std::uint32_t* origin, bool keyed, std::uint32_t key) {
+  ForEachTurnedRow(
+      turn, minY - y, maxY - y, minX - x, maxX - x,
+      [&](std::int64_t row, std::int64_t lo, std::int64_t hi, double dySin, double dyCos) {
+        std::uint32_t* const dst = dest.Row(static_cast<int>(y + row));
+        for (std::int64_t t = lo; t <= hi; ++t) {
+          const std::uint32_t p = origin[turn.SourceOffset(t, dySin, dyCos)] & kRgbMask;
+          if (!(keyed && p == key)) dst[x + t] = p;
+        }
+      });
+}
+
+}  // namespace
+
+// Negative widths or heights draw nothing: the scaled pattern (0..width, 0..height) is empty.
+void ImageItem::DrawImageRotated(Surface& dest, int x, int y, int scaledWidth, int scaledHeight,
+                                 int pattern, double centerX, double centerY, int angle) const {
+  if (dest.drawLog != nullptr) [[unlikely]] {
+    LogTurnedDraw(dest, *this, x, y, scaledWidth, scaledHeight, pattern, centerX, centerY, angle);
+  }
+  if (scaledWidth <= 0 || scaledHeight <= 0) return;
+  PatternArea area;
+  if (!FindPattern(*this, pattern, area) || !SurfaceUsable(dest)) return;
+  Turn turn;
+  if (!MakeTurn(area, width, scaledWidth, scaledHeight, centerX, centerY, angle, turn)) return;
+  if (DrawAsPlainCopy(*this, turn, dest, x, y, pattern)) return;
+
+  FindTurnBox(turn);
   // The part of it on the surface.
   const std::int64_t minX = std::max<std::int64_t>(x + turn.left, 0);
   const std::int64_t minY = std::max<std::int64_t>(y + turn.top, 0);
@@ -340,38 +398,11 @@ void ImageItem::DrawImageRotated(Surface& dest, int x, int y, int width_, int he
   const std::uint32_t* const origin =
       pixels.data() + static_cast<std::size_t>(area.top) * width + area.left;
   const std::uint32_t key = transparentColor & kRgbMask;
-  const std::int64_t boxWidth = turn.right - turn.left + 1;
-  const std::int64_t boxHeight = turn.bottom - turn.top + 1;
-  const bool mappable = boxWidth <= kTurnMapPixels && boxHeight <= kTurnMapPixels &&
-                        boxWidth * boxHeight <= kTurnMapPixels &&
-                        pixels.size() < static_cast<std::size_t>(INT32_MAX);
-  if (mappable) {
-    const TurnMap* map = nullptr;
-    for (const std::shared_ptr<const TurnMap>& m : turnMaps_) {
-      if (MapFits(*m, turn)) {
-        map = m.get();
-        break;
-      }
-    }
-    if (map == nullptr) {
-      if (turnMaps_.size() >= kTurnMaps) turnMaps_.erase(turnMaps_.begin());
-      turnMaps_.push_back(BuildTurnMap(turn));
-      map = turnMaps_.back().get();
-    }
-    DrawTurnMap(*map, dest, x, y, origin, transparent, key);
-    return;
+  if (Mappable(turn, pixels.size())) {
+    DrawTurnMap(CachedTurnMap(turnMaps_, kTurnMaps, turn), dest, x, y, origin, transparent, key);
+  } else {
+    DrawTurnDirect(turn, dest, x, y, minX, minY, maxX, maxY, origin, transparent, key);
   }
-
-  // Too big to keep: the same computation, straight onto the visible rows and columns.
-  ForEachTurnedRow(
-      turn, minY - y, maxY - y, minX - x, maxX - x,
-      [&](std::int64_t row, std::int64_t lo, std::int64_t hi, double dySin, double dyCos) {
-        std::uint32_t* const dst = dest.Row(static_cast<int>(y + row));
-        for (std::int64_t t = lo; t <= hi; ++t) {
-          const std::uint32_t p = origin[turn.SourceOffset(t, dySin, dyCos)] & kRgbMask;
-          if (!(transparent && p == key)) dst[x + t] = p;
-        }
-      });
 }
 
 }  // namespace tamsor::media

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <vector>
 
+#include "media/display.h"
 #include "media/game_error.h"
 #include "media/png_file.h"
 
@@ -65,10 +66,8 @@ std::string PicturesFolder(const char* (*getenv)(const char*)) {
 
 std::string SaveScreenshot(const media::Surface& back, const std::string& folder,
                            std::time_t when) {
-  constexpr int kPictureWidth = 800;
-  constexpr int kPictureHeight = 600;
-  const int width = std::min(back.width, kPictureWidth);
-  const int height = std::min(back.height, kPictureHeight);
+  const int width = std::min(back.width, media::kScreenWidth);
+  const int height = std::min(back.height, media::kScreenHeight);
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
   for (int y = 0; y < height; ++y) {
     const std::uint32_t* row = back.Row(y);
@@ -98,7 +97,7 @@ std::string SaveScreenshot(const media::Surface& back, const std::string& folder
   }
   for (int n = 1; n <= 1000; ++n) {
     std::string name =
-        std::string("tamsor-") + stamp + (n > 1 ? "-" + std::to_string(n) : "") + ".png";
+        std::string("tamsor-") + stamp + (n > 1 ? '-' + std::to_string(n) : "") + ".png";
     const std::string path = folder + "/" + name;
     if (::link(hidden.c_str(), path.c_str()) == 0) {
       ::unlink(hidden.c_str());

@@ -1,5 +1,6 @@
 // form.h: TForm1, the game's one form: start-up, the frame routine, the mouse handlers and
-// every screen. The platform reaches the form only through the interfaces in media/.
+// every screen. The form reaches its platform only through the interfaces in media/ (a
+// Platform); whoever drives it calls FormCreate once and Timer1Timer for every frame.
 #pragma once
 
 #include <string>
@@ -82,10 +83,10 @@ class TForm1 {
   // Layout images as the screens use them.
   const media::ImageItem& Layout(int index) const { return DXImageList1.Item(index); }
   media::Surface& Back() { return DXDraw1.BackSurface(); }
-  // The current picture's list; the game screen only runs after a new game has chosen it.
   // The scroll keys as this frame sees them: held, and the window in front.
   bool ScrollUpHeld() const { return frameInput_.focused && frameInput_.scrollUp; }
   bool ScrollDownHeld() const { return frameInput_.focused && frameInput_.scrollDown; }
+  // The current picture's list; the game screen only runs after a new game has chosen it.
   const media::ImageList& Puzzle() const {
     return DXImagePuzzle != nullptr ? *DXImagePuzzle : DXPuzzle0;
   }

@@ -4,6 +4,7 @@
 // moving a button is one edit and the art follows.
 #pragma once
 
+#include "media/display.h"
 #include "media/image.h"
 #include "media/surface.h"
 #include "shell/hit_area.h"
@@ -16,8 +17,9 @@ struct Point {
   int y;
 };
 
-inline constexpr int kScreenWidth = 800;
-inline constexpr int kScreenHeight = 600;
+// The screen everything is placed on (media/display.h).
+using media::kScreenHeight;
+using media::kScreenWidth;
 
 namespace place {
 

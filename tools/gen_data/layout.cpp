@@ -11,6 +11,7 @@
 #include "art.h"
 #include "dmath.h"
 #include "jigsaw.h"
+#include "media/display.h"
 #include "ui.h"
 
 namespace tamsor::art {
@@ -106,7 +107,7 @@ Canvas GameFrame(const Canvas& bare, const Fonts& fonts) {
   DrawWell(c, 242, 10, 428, 32, 5, Hex(0x070c22));
   TextStyle logo = GoldTitle(fonts.bold, 15);
   logo.outline = 0;
-  DrawText(c, "Tamsor Game 2004", 533, 25, logo, Align::Center);
+  DrawText(c, media::kGameTitle, 533, 25, logo, Align::Center);
   DrawPieceEmblem(c, 690, 575, 14, pal::kGoldLight, pal::kGold);
   // The game draws no counters: the plate names the puzzle, not how many pieces are left.
   DrawText(c, "12 x 9", 745, 580, CreamText(fonts.bold, 13), Align::Center);
@@ -368,7 +369,7 @@ Canvas AboutPanel(const Canvas& bg, const Fonts& fonts) {
   DrawPanel(c, 0, 0, 540, 458, 14, Hex(0x1a2a5e), Hex(0x0e1a42));
   DrawPieceEmblem(c, 52, 52, 34, pal::kGoldLight, Hex(0xc8902c));
   DrawPieceEmblem(c, 488, 52, 34, pal::kGoldLight, Hex(0xc8902c));
-  DrawText(c, "Tamsor Game 2004", 270, 58, GoldTitle(fonts.bold, 30), Align::Center);
+  DrawText(c, media::kGameTitle, 270, 58, GoldTitle(fonts.bold, 30), Align::Center);
   DrawText(c, "A jigsaw puzzle game by Tamsor Studio", 270, 84, CreamText(fonts.regular, 14),
            Align::Center);
   DrawRule(c, 90, 450, 102, pal::kGold);
@@ -451,7 +452,7 @@ media::ImageItem IntroCaptions(const Canvas& plate, const Fonts& fonts) {
   TextStyle title = GoldTitle(fonts.bold, 26);
   title.glowOpacity = 0.5;
   title.glowRadius = 5;
-  DrawText(first, "Tamsor Game 2004", 150, 36, title, Align::Center);
+  DrawText(first, media::kGameTitle, 150, 36, title, Align::Center);
   Canvas second = plate;
   TextStyle line = CreamText(fonts.regular, 18);
   line.glowOpacity = 0.25;

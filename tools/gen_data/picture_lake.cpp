@@ -179,6 +179,8 @@ void PaintFarShore(Canvas& c) {
       c.Blend(x, y, Mix(Hex(0x2c2440), Hex(0x3c2c48), ValueNoise(x / 4.0, y, 6)),
               Clamp01(y + 1.0 - top));
   }
+  // The pines stand at random steps of 5 to 13 pixels, fractions kept: a real-valued counter.
+  // NOLINTNEXTLINE(clang-analyzer-security.FloatLoopCounter)
   for (double x = 2; x < W; x += rng.Range(5, 13)) {
     double h = rng.Range(8, 22) * (0.7 + 0.6 * ValueNoise(x / 80.0, 2.0, 8));
     PaintPine(c, x, kWaterY - 2, h, h * 0.45, static_cast<std::uint32_t>(x * 7), Hex(0x281f38),

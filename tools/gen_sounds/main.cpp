@@ -48,7 +48,10 @@ void MakeDirectory(const fs::path& dir) {
 void AppendArray(std::string& source, const char* name, const std::vector<std::uint8_t>& bytes) {
   source += "const unsigned char ";
   source += name;
-  source += "[" + std::to_string(bytes.size()) + "] = {\n";
+  // Appended piece by piece: GCC 12 warns (-Wrestrict) about "[" + std::string, wrongly.
+  source += '[';
+  source += std::to_string(bytes.size());
+  source += "] = {\n";
   char number[8];
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     std::snprintf(number, sizeof number, "%u,", static_cast<unsigned>(bytes[i]));

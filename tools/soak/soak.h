@@ -9,6 +9,7 @@
 
 #include "input_generator.h"
 #include "invariants.h"
+#include "media/display.h"
 #include "shell/game_state.h"
 #include "soak_memory.h"
 
@@ -47,8 +48,8 @@ struct SoakOptions {
   std::uint64_t scriptTo = 0;
   // The back surface. The game's logic never looks at its size and every drawing operation
   // clips to it, so a small one (a shrunken window) runs the same game much faster.
-  int surfaceWidth = 800;
-  int surfaceHeight = 600;
+  int surfaceWidth = media::kScreenWidth;
+  int surfaceHeight = media::kScreenHeight;
   // The heap and resident size are read after this many frames and again at the end.
   std::uint64_t warmUpFrames = 20'000;
 };

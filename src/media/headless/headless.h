@@ -14,8 +14,9 @@ namespace tamsor::headless {
 
 class HeadlessDisplay : public media::Display {
  public:
-  // The display starts black at 800 x 600 when the window is first shown.
-  void Start(int width = 800, int height = 600);
+  // The display starts black, the game's screen size unless a test asks for another, when
+  // the window is first shown.
+  void Start(int width = media::kScreenWidth, int height = media::kScreenHeight);
   media::Surface& BackSurface() override { return surface_; }
   void PresentFrame() override;
   bool Running() const override { return running_; }

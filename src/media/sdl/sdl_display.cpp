@@ -4,17 +4,14 @@
 
 #include <SDL.h>
 #include <dirent.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <thread>
 
+#include "media/sdl/sdl_clock.h"
 #include "media/sdl/sdl_x11_image.h"
 
 namespace tamsor::sdl {
@@ -86,8 +83,9 @@ SDL_Rect ToSdl(const PixelRect& r) { return SDL_Rect{r.left, r.top, r.Width(), r
 SDL_Window* CreateGameWindow() {
   // Made hidden so the input and the display can hold it from the start; the main block
   // shows it after FormCreate, and that first showing starts the display.
-  return SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                          kClientWidth, kClientHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+  return SDL_CreateWindow(media::kGameTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                          media::kScreenWidth, media::kScreenHeight,
+                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
 }
 
 PresentFacts ReadPresentFacts() {
@@ -103,30 +101,8 @@ PresentFacts ReadPresentFacts() {
   return facts;
 }
 
-std::uint64_t MonotonicNanoseconds() {
-  // steady_clock is CLOCK_MONOTONIC, the clock SleepUntil sleeps on.
-  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                        std::chrono::steady_clock::now().time_since_epoch())
-                                        .count());
-}
-
-void SleepUntil(std::uint64_t deadline) {
-#if defined(__linux__)
-  timespec at{};
-  at.tv_sec = static_cast<time_t>(deadline / 1000000000u);
-  at.tv_nsec = static_cast<long>(deadline % 1000000000u);
-  // A signal ends the sleep early; sleep on to the same moment.
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
-  }
-#else
-  std::this_thread::sleep_until(std::chrono::steady_clock::time_point(
-      std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-          std::chrono::nanoseconds(deadline))));
-#endif
-}
-
 SdlDisplay::SdlDisplay(SDL_Window* window) : window_(window), pacer_(1000000000u, 0) {
-  surface_.Reset(kClientWidth, kClientHeight);
+  surface_.Reset(media::kScreenWidth, media::kScreenHeight);
 }
 
 SdlDisplay::~SdlDisplay() {
@@ -227,7 +203,7 @@ bool SdlDisplay::MakeTexture() {
                                width, height);
   if (texture_ == nullptr) return false;
   // Only full screen scales it.
-  SDL_SetTextureScaleMode(texture_, kFullScreenSmooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
   // The surface's top byte is always 0: copy, never blend.
   SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
   textureWidth_ = width;
@@ -372,10 +348,8 @@ void SdlDisplay::StretchOnto(SDL_Surface* screen, const Viewport& viewport) {
     SDL_SetSurfaceBlendMode(backWrap_, SDL_BLENDMODE_NONE);
   }
   SDL_Rect to{viewport.x, viewport.y, viewport.w, viewport.h};
-  if (screen->format->format == SDL_PIXELFORMAT_RGB888 && kFullScreenSmooth) {
+  if (screen->format->format == SDL_PIXELFORMAT_RGB888) {
     SDL_SoftStretchLinear(backWrap_, nullptr, screen, &to);
-  } else if (screen->format->format == SDL_PIXELFORMAT_RGB888) {
-    SDL_SoftStretch(backWrap_, nullptr, screen, &to);
   } else {
     SDL_BlitScaled(backWrap_, nullptr, screen, &to);
   }
@@ -418,8 +392,8 @@ void SdlDisplay::Resize(int width, int height) {
   // In a window the surface has the client's size; full screen shows the game's own
   // 800 x 600. A surface whose size does not change keeps its picture (into full screen
   // and out of it, the picture stays on).
-  const int surfaceW = fullScreen_ ? kClientWidth : SurfaceSide(width);
-  const int surfaceH = fullScreen_ ? kClientHeight : SurfaceSide(height);
+  const int surfaceW = fullScreen_ ? media::kScreenWidth : SurfaceSide(width);
+  const int surfaceH = fullScreen_ ? media::kScreenHeight : SurfaceSide(height);
   const bool newSurface = surfaceW != surface_.width || surfaceH != surface_.height;
   if (newSurface) ResetSurface(surfaceW, surfaceH);
   if (hadRenderer && !UseRenderer()) {

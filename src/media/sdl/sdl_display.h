@@ -19,9 +19,6 @@ namespace tamsor::sdl {
 
 class X11Image;
 
-inline constexpr char kWindowTitle[] = "Tamsor Game 2004";
-inline constexpr int kClientWidth = 800;
-inline constexpr int kClientHeight = 600;
 // The back surface follows the window's client size up to this many pixels a side (a
 // maximised window on a 4K screen); beyond it the window is black anyway (the game draws in
 // its 800 x 600 corner), and a 32767-pixel X window must not cost gigabytes: at this size
@@ -32,27 +29,14 @@ inline constexpr int kMaxSurfaceSide = 4096;
 // taller than kMaxSurfaceSide, is presented through the window surface instead, which paints
 // only the part that can be seen.
 inline constexpr std::int64_t kMaxRendererArea = std::int64_t{4096} * 4096;
-// How the picture is scaled in full screen (see docs/platform.md for why).
-inline constexpr bool kFullScreenSmooth = true;
 
-// Makes the game's window, hidden: "Tamsor Game 2004", client area 800 x 600, centred on
-// the screen, resizable. Returns null when SDL cannot make it (SDL_GetError says why).
+// Makes the game's window, hidden: titled with the game's name, client area the game's screen
+// (800 x 600), centred on the screen, resizable. Returns null when SDL cannot make it
+// (SDL_GetError says why).
 SDL_Window* CreateGameWindow();
 
 // The facts the presenting path is chosen from, read from this process's environment.
 PresentFacts ReadPresentFacts();
-
-// Now on the monotonic clock the pacer sleeps on, in nanoseconds.
-std::uint64_t MonotonicNanoseconds();
-
-// The game's clock, the seed of each shuffle: the monotonic clock in nanoseconds.
-class SteadyClock : public media::Clock {
- public:
-  std::uint64_t Now() override { return MonotonicNanoseconds(); }
-};
-// Sleeps until the monotonic clock reads `deadline` (an absolute-time sleep of the OS: no
-// spinning, no drift from sleeping for a computed length).
-void SleepUntil(std::uint64_t deadline);
 
 class SdlDisplay : public media::Display {
  public:
@@ -103,7 +87,6 @@ class SdlDisplay : public media::Display {
   // again. When that fails, presents try again and show nothing meanwhile.
   void Restore(bool deviceLost);
 
-  const FramePacer& Pacer() const { return pacer_; }
   // The renderer while the accelerated path presents, else null.
   SDL_Renderer* Renderer() const { return renderer_; }
 

@@ -3,17 +3,16 @@
 
 #include <SDL.h>
 
-namespace tamsor::sdl {
+#include "media/display.h"
 
-namespace {
-constexpr char kTitle[] = "Tamsor Game 2004";
-}
+namespace tamsor::sdl {
 
 ErrorBoxes::ShowBox SdlMessageBox(SDL_Window* window) {
   return [window](const std::string& boxText) {
     SDL_Window* parent = nullptr;
     if (window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN) != 0) parent = window;
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kTitle, boxText.c_str(), parent) == 0) {
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, media::kGameTitle, boxText.c_str(),
+                                 parent) == 0) {
       return std::string();
     }
     const std::string reason = SDL_GetError();

@@ -14,10 +14,8 @@ namespace tamsor::sdl {
 
 namespace {
 
-// The mixer adds voices without limiting: the shutter, the music, a pick-up and a click
-// together pass full scale. The whole mix runs a quarter below full (about -2.5 dB), which
-// keeps such moments clean.
-constexpr int kMixVolume = MIX_MAX_VOLUME * 3 / 4;
+// The mixer's volume for the game's mix level (media::kMixVolume).
+constexpr int kMixVolume = static_cast<int>(MIX_MAX_VOLUME * media::kMixVolume);
 constexpr int kSounds = media::kSoundCount;
 constexpr int kGrowBy = 8;  // channels added at a time once every voice is busy
 }  // namespace

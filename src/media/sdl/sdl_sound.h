@@ -35,9 +35,9 @@ class SdlSoundBank : public media::SoundBank {
   int PlayingVoices(int index) const;
   int ChannelCount() const;
 
-  // The mixer's channels never grow beyond this many; past it a new start takes over the
-  // voice that started longest ago.
-  static constexpr int kMaxChannels = 256;
+  // The mixer's channels never grow beyond the game's voice cap (media::kMaxVoices); past it
+  // a new start takes over the voice that started longest ago.
+  static constexpr int kMaxChannels = media::kMaxVoices;
 
  private:
   struct Impl;

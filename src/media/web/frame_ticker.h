@@ -28,8 +28,6 @@ class FrameTicker {
   int FramesDue(std::int64_t nowMicros);
   // Starts a new timeline at the next call (the page was hidden and is back).
   void Restart() { started_ = false; }
-  // Frames counted since the timeline started.
-  std::int64_t FramesOnTimeline() const { return frames_; }
 
  private:
   // The moment frame k of the current timeline is due.

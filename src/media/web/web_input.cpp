@@ -9,12 +9,10 @@ namespace {
 
 constexpr double kFarOff = 1e6;
 
-// Index into WebInput's held keys, or -1.
+// Index into WebInput's held keys (kScrollKeyCodes), or -1.
 int KeySlot(std::string_view code) {
-  static constexpr std::string_view kCodes[6] = {"KeyK", "ArrowUp",   "Numpad8",
-                                                 "KeyJ", "ArrowDown", "Numpad2"};
-  for (int i = 0; i < 6; ++i) {
-    if (code == kCodes[i]) return i;
+  for (std::size_t i = 0; i < kScrollKeyCodes.size(); ++i) {
+    if (code == kScrollKeyCodes[i]) return static_cast<int>(i);
   }
   return -1;
 }
@@ -30,12 +28,6 @@ bool GameCoordinate(double offset, double shown, int size, int& out) {
   if (v > kFarOff) v = kFarOff;
   out = static_cast<int>(v);
   return true;
-}
-
-ScrollKey ScrollKeyOf(std::string_view code) {
-  const int slot = KeySlot(code);
-  if (slot < 0) return ScrollKey::kNone;
-  return slot < 3 ? ScrollKey::kUp : ScrollKey::kDown;
 }
 
 void WebInput::PointerAt(double left, double top, double shownWidth, double shownHeight, int width,

@@ -19,9 +19,10 @@ namespace tamsor::web {
 // position that is not a number, gives nothing (false).
 bool GameCoordinate(double offset, double shown, int size, int& out);
 
-// Which scroll key a KeyboardEvent.code names: the physical keys, as on the desktop.
-enum class ScrollKey { kNone, kUp, kDown };
-ScrollKey ScrollKeyOf(std::string_view code);
+// The scroll keys as KeyboardEvent.code names them (the physical keys, as on the desktop): K,
+// Up and keypad 8 scroll up, J, Down and keypad 2 down. The page asks the game for them.
+inline constexpr std::array<const char*, 6> kScrollKeyCodes = {"KeyK", "ArrowUp",   "Numpad8",
+                                                               "KeyJ", "ArrowDown", "Numpad2"};
 
 class WebInput : public media::Input {
  public:
@@ -40,8 +41,8 @@ class WebInput : public media::Input {
   media::FrameInput TakeFrameInput() override;
 
  private:
-  // Held keys: K, Up and keypad 8 for scrolling up, J, Down and keypad 2 for down.
-  std::array<bool, 6> held_{};
+  // Held keys, as kScrollKeyCodes: the first three scroll up, the others down.
+  std::array<bool, kScrollKeyCodes.size()> held_{};
   media::FrameInput pending_;
 };
 

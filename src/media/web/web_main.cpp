@@ -6,6 +6,7 @@
 // game shows, plays or reports goes back to the page through the few functions below.
 #include <emscripten/emscripten.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "media/sound.h"
 #include "media/web/frame_ticker.h"
 #include "media/web/web_input.h"
+#include "shell/image_lists.h"
 #include "shell/running_game.h"
 #include "shell/screen_places.h"
 
@@ -38,6 +40,10 @@ EM_JS(double, tamsor_js_clock, (), { return Module.tamsorClock(); });
 namespace tamsor::web {
 
 namespace {
+
+// The lists the form loads from ./data, which the page fetches there first.
+constexpr std::array<const char*, 4> kListFiles = {kLayoutFile, kPuzzle0File, kPuzzle1File,
+                                                   kParticlesFile};
 
 // The canvas is the game's screen, pixel for pixel.
 constexpr int kWidth = kScreenWidth;
@@ -223,6 +229,23 @@ EMSCRIPTEN_KEEPALIVE int tamsor_sound_looped(int index) {
              ? 1
              : 0;
 }
+
+// What the page's script takes from the game instead of repeating it: the four lists it puts
+// in ./data, the scroll keys it passes on, and the mix's voice cap and volume.
+EMSCRIPTEN_KEEPALIVE int tamsor_list_count() {
+  return static_cast<int>(tamsor::web::kListFiles.size());
+}
+EMSCRIPTEN_KEEPALIVE const char* tamsor_list_file(int index) {
+  return index >= 0 && index < tamsor_list_count() ? tamsor::web::kListFiles[index] : "";
+}
+EMSCRIPTEN_KEEPALIVE int tamsor_scroll_key_count() {
+  return static_cast<int>(tamsor::web::kScrollKeyCodes.size());
+}
+EMSCRIPTEN_KEEPALIVE const char* tamsor_scroll_key_code(int index) {
+  return index >= 0 && index < tamsor_scroll_key_count() ? tamsor::web::kScrollKeyCodes[index] : "";
+}
+EMSCRIPTEN_KEEPALIVE int tamsor_max_voices() { return tamsor::media::kMaxVoices; }
+EMSCRIPTEN_KEEPALIVE double tamsor_mix_volume() { return tamsor::media::kMixVolume; }
 
 }  // extern "C"
 

@@ -1,0 +1,57 @@
+# sources.cmake: every source list of the game, each said once. The desktop build (the top
+# CMakeLists.txt and tools/), the page (web/) and the fuzz targets (fuzz/) make their libraries
+# from these lists and add only their own flags. A new file in one of these folders joins its
+# list by itself.
+set(TAMSOR_SRC ${PROJECT_SOURCE_DIR}/src)
+
+# The media layer's platform-free half: surfaces, image items and lists, reading .dxg files and
+# the four drawing operations. Every build has it.
+file(GLOB TAMSOR_MEDIA_SOURCES CONFIGURE_DEPENDS ${TAMSOR_SRC}/media/*.cpp)
+# Its parts over libpng: the list pictures decoded, PNG files read and written, lists written.
+# The page has none of them (it decodes with stb_image and writes nothing).
+set(TAMSOR_MEDIA_LIBPNG_SOURCES
+  ${TAMSOR_SRC}/media/png_decode_libpng.cpp
+  ${TAMSOR_SRC}/media/png_file.cpp
+  ${TAMSOR_SRC}/media/dxg_write.cpp)
+list(REMOVE_ITEM TAMSOR_MEDIA_SOURCES ${TAMSOR_MEDIA_LIBPNG_SOURCES})
+
+# The game's core: the form, its screens, puzzle play and the sparks.
+file(GLOB TAMSOR_CORE_SOURCES CONFIGURE_DEPENDS
+  ${TAMSOR_SRC}/shell/*.cpp
+  ${TAMSOR_SRC}/play/*.cpp
+  ${TAMSOR_SRC}/particles/*.cpp)
+
+# The platforms. Headless: in-memory surface, recorded sounds, scripted input, fixed clock.
+file(GLOB TAMSOR_HEADLESS_SOURCES CONFIGURE_DEPENDS ${TAMSOR_SRC}/media/headless/*.cpp)
+# The desktop: SDL2's window, presentation, input and sound.
+file(GLOB TAMSOR_SDL_SOURCES CONFIGURE_DEPENDS ${TAMSOR_SRC}/media/sdl/*.cpp)
+# The page: everything in media/web but its picture decoder. The entry points need the browser;
+# the rest (pacing, input) a native build compiles too, for the tests.
+file(GLOB TAMSOR_WEB_SOURCES CONFIGURE_DEPENDS ${TAMSOR_SRC}/media/web/*.cpp)
+set(TAMSOR_STB_DECODE_SOURCES ${TAMSOR_SRC}/media/web/png_decode_stb.cpp)
+set(TAMSOR_WEB_ENTRY_SOURCES ${TAMSOR_SRC}/media/web/web_main.cpp)
+list(REMOVE_ITEM TAMSOR_WEB_SOURCES ${TAMSOR_STB_DECODE_SOURCES})
+set(TAMSOR_WEB_LOGIC_SOURCES ${TAMSOR_WEB_SOURCES})
+list(REMOVE_ITEM TAMSOR_WEB_LOGIC_SOURCES ${TAMSOR_WEB_ENTRY_SOURCES})
+
+# Around the core: sessions (recording, the player's pictures, the command line) and a dropped
+# picture made a puzzle.
+file(GLOB TAMSOR_SESSION_SOURCES CONFIGURE_DEPENDS ${TAMSOR_SRC}/session/*.cpp)
+file(GLOB TAMSOR_DROP_SOURCES CONFIGURE_DEPENDS ${TAMSOR_SRC}/drop/*.cpp)
+
+# The desktop program around the game (its message loop, recording, F12, dropped files), the
+# simulator and the soak, each but its main().
+file(GLOB TAMSOR_APP_SOURCES CONFIGURE_DEPENDS ${TAMSOR_SRC}/app/*.cpp)
+list(FILTER TAMSOR_APP_SOURCES EXCLUDE REGEX "/main\\.cpp$")
+file(GLOB TAMSOR_SIM_SOURCES CONFIGURE_DEPENDS ${TAMSOR_SRC}/sim/*.cpp)
+list(FILTER TAMSOR_SIM_SOURCES EXCLUDE REGEX "/main\\.cpp$")
+file(GLOB TAMSOR_SOAK_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/soak/*.cpp)
+list(FILTER TAMSOR_SOAK_SOURCES EXCLUDE REGEX "/main\\.cpp$")
+
+# stb_image, which decodes the list pictures on the page (and, in the tests, against libpng):
+# Debian's libstb-dev, a current release (the copy inside the emscripten package is years
+# older). Looked up in the machine's own /usr/include also under emscripten's toolchain.
+find_path(TAMSOR_STB_DIR stb_image.h PATHS /usr/include/stb NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+if(NOT TAMSOR_STB_DIR)
+  message(FATAL_ERROR "stb_image.h not found (Debian: libstb-dev; scripts/deps.sh installs it)")
+endif()
