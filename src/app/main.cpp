@@ -17,6 +17,7 @@
 #include "media/sdl/sdl_errors.h"
 #include "media/sdl/sdl_input.h"
 #include "media/sdl/sdl_sound.h"
+#include "media/sdl/sdl_x11_errors.h"
 #include "session/options.h"
 #include "session/recorder.h"
 #include "session/screenshot.h"
@@ -59,12 +60,16 @@ int RunGame(const tamsor::session::GameOptions& options) {
   const media::DataSearch data = sdl::GameDataSearch();
   TForm1 form(Platform{display, sound, formInput, formClock, &data});
 
+  std::string failure;
   try {
     form.FormCreate();
   } catch (const std::exception& e) {
-    // Shown before the window; the timer stays off and no frame ever runs.
-    errors.Report(e.what());
+    failure = e.what();
   }
+  // Shown before the window: the player's lists that were skipped, then a failure of the
+  // game's own, after which the timer stays off and no frame ever runs.
+  for (const std::string& notice : form.DataNotices()) errors.ShowError(notice);
+  if (!failure.empty()) errors.Report(failure);
 
   sdl::GameLoop loop(form, window.get(), display, input, sound, errors);
   if (recorder) loop.SetRecorder(&*recorder);
@@ -119,6 +124,8 @@ int main(int argc, char** argv) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     return Fail(std::string("SDL cannot be initialized: ") + SDL_GetError());
   }
+  // An X error about a window that has gone (a drag source answered late) ends nothing.
+  tamsor::sdl::SurviveX11Errors();
   const char* asked = std::getenv("SDL_VIDEODRIVER");
   const char* driver = SDL_GetCurrentVideoDriver();
   if ((asked == nullptr || *asked == '\0') && ShowsNothing(driver)) {

@@ -37,6 +37,9 @@ class Display {
 class ErrorReporter {
  public:
   virtual ~ErrorReporter() = default;
+  // An error of something the player just did (a dropped file, a saved picture): told every
+  // time, however often the same text comes. A frame's errors go through media::ErrorBoxes,
+  // which tells each text once.
   virtual void ShowError(const std::string& boxText) = 0;
 };
 

@@ -1,10 +1,12 @@
 // error_boxes.h: the game's error boxes, titled "Tamsor Game 2004", with the text on the error
 // stream, whatever shows the box (a desktop message box, a page's overlay).
 //
-// A box stops the game until the player dismisses it, and an error in a frame comes back at
-// the next frame, so each distinct text is boxed once per run. The error stream gets every
-// distinct text once and then, for a text that keeps coming back, a count every 600 repeats
-// (about ten seconds of frames) instead of a line per frame.
+// Two kinds of error. An error in a frame comes back at the next frame, and a box stops the
+// game until the player dismisses it, so each distinct text of those is boxed once per run;
+// the error stream gets it once and then, for a text that keeps coming back, a count every
+// 600 repeats (about ten seconds of frames) instead of a line per frame. An error of
+// something the player just did (a picture saved, a file dropped) is told every time: the
+// player did it again and must learn that it failed again.
 #pragma once
 
 #include <cstdint>
@@ -15,14 +17,14 @@
 #include <vector>
 
 #include "media/display.h"
+#include "media/game_error.h"
 
 namespace tamsor::media {
 
 class ErrorBoxes : public ErrorReporter {
  public:
   // Shows one box with the given text; returns "" once it was shown (on the desktop: and
-  // dismissed), else the
-  // reason no box could be shown.
+  // dismissed), else the reason no box could be shown.
   using ShowBox = std::function<std::string(const std::string& boxText)>;
 
   static constexpr std::uint64_t kRepeatReport = 600;
@@ -39,12 +41,15 @@ class ErrorBoxes : public ErrorReporter {
       : ErrorBoxes(std::move(showBox),
                    [&err](const std::string& line) { err << line << std::endl; }) {}
 
-  // Reports one occurrence of an error whose box text is `boxText`.
+  // An error of the player's action: boxed and printed every time.
   void ShowError(const std::string& boxText) override;
-  // Reports an error by its message (the box text gains its full stop here).
+  void ReportAction(const std::string& message) { ShowError(BoxText(message)); }
+  // One occurrence of an error in a frame (or at start-up), by its message (the box text gains
+  // its full stop here): boxed once per text, repeats counted quietly.
   void Report(const std::string& message);
 
-  // How many times `boxText` has been reported so far (0 when never, or not recorded).
+  // How many times `boxText` has been reported from frames so far (0 when never, or not
+  // recorded).
   std::uint64_t Count(const std::string& boxText) const;
 
  private:
@@ -52,6 +57,8 @@ class ErrorBoxes : public ErrorReporter {
     std::string text;
     std::uint64_t count = 0;
   };
+  void Box(const std::string& boxText);
+
   ShowBox showBox_;
   WriteLine writeLine_;
   std::vector<Record> records_;
