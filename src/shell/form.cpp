@@ -51,6 +51,11 @@ std::string MissingFromList(const std::vector<media::ImageItem>& items, const Li
   return "";
 }
 
+// A message as a sentence that another can follow.
+std::string Sentence(const std::string& message) {
+  return !message.empty() && message.back() == '.' ? message : message + ".";
+}
+
 }  // namespace
 
 void TForm1::LoadList(media::ImageList& list, const ListNeeds& needs) {
@@ -67,8 +72,7 @@ void TForm1::LoadList(media::ImageList& list, const ListNeeds& needs) {
         }
       }
       for (const std::string& why : skipped) {
-        dataNotices_.push_back(media::BoxText(why) + " The game uses \"" + files[i] +
-                               "\" instead.");
+        dataNotices_.push_back(Sentence(why) + " The game uses \"" + files[i] + "\" instead.");
       }
       list.Items() = std::move(items);
       // A list attached to a running display is prepared at once; otherwise when it starts.
@@ -77,7 +81,7 @@ void TForm1::LoadList(media::ImageList& list, const ListNeeds& needs) {
     } catch (const media::GameError& e) {
       // The game's own list failing ends start-up; the player's is skipped for the next one.
       if (last) {
-        for (const std::string& why : skipped) dataNotices_.push_back(media::BoxText(why));
+        for (const std::string& why : skipped) dataNotices_.push_back(Sentence(why));
         throw;
       }
       skipped.emplace_back(e.what());

@@ -252,6 +252,19 @@ start_menu() {
   within 60 find_client || fail "$1: no game window appeared"
   settled_window "$1-start"
 }
+# start_wm WHERE: openbox on this display (tried three times, as above).
+start_wm() {
+  local attempt
+  for attempt in 1 2 3; do
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    wm_pid=$!
+    within 10 _wm_up && return 0
+    kill "$wm_pid" 2>/dev/null || true
+    wm_pid=""
+    sleep 0.5
+  done
+  fail "$1: openbox did not start on $DISPLAY: $(cat "$work/openbox.log")"
+}
 mkdir -p "$work/extra" "$work/small"
 x11_start_display "$work/extra" 1024x768
 # No window manager: full screen cannot be had; the window stays as it was, picture and all,
@@ -268,9 +281,7 @@ grep -q "Full screen needs a window manager" "$work/game.err" || fail "no-wm: no
 x11_kill_game
 log "no window manager: F11 leaves the 800x600 window and its picture as they were (20 presses too)"
 # With a window manager, F11 every 15 ms: each even burst ends in the 800x600 window.
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-within 10 _wm_up || fail "openbox did not start: $(cat "$work/openbox.log")"
+start_wm hurried
 start_menu hurried
 for burst in 2 4 6 10 20; do
   xdotool windowfocus "$X11_WID"
@@ -287,9 +298,7 @@ wm_pid=""
 x11_stop_display
 # A 640x480 screen: the window's corner, and with it the title bar, stays on the screen.
 x11_start_display "$work/small" 640x480
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-within 10 _wm_up || fail "openbox did not start on 640x480: $(cat "$work/openbox.log")"
+start_wm 640x480
 x11_start_game "$build" "$work/game.out" "$work/game.err" 120
 within 60 find_client || fail "640x480: no game window appeared"
 eval "$(xdotool getwindowgeometry --shell "$X11_WID")"
