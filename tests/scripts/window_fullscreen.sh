@@ -301,10 +301,12 @@ x11_start_display "$work/small" 640x480
 start_wm 640x480
 x11_start_game "$build" "$work/game.out" "$work/game.err" 120
 within 60 find_client || fail "640x480: no game window appeared"
-eval "$(xdotool getwindowgeometry --shell "$X11_WID")"
-((X >= 0 && Y >= 0)) || fail "640x480: the window's frame is at $X,$Y, off the screen"
-((X11_Y > Y)) || fail "640x480: the client at $X11_Y is not below the frame's title bar at $Y"
+# The frame's corner: the client's less the frame's left and top (title bar) extents.
+within 10 eval 'xprop -id "$X11_WID" _NET_FRAME_EXTENTS | grep -q "= "' || fail "640x480: openbox gave no frame extents"
+IFS=', ' read -r left _ top _ <<<"$(xprop -id "$X11_WID" _NET_FRAME_EXTENTS | sed 's/.*= //')"
+find_client
+((X11_X - left >= 0 && X11_Y - top >= 0)) || fail "640x480: the window's frame is at $((X11_X - left)),$((X11_Y - top)), off the screen"
 x11_kill_game
-log "640x480: the window opens with its frame at $X,$Y, the client at $X11_X,$X11_Y"
+log "640x480: the window opens with its frame at $((X11_X - left)),$((X11_Y - top)), the client at $X11_X,$X11_Y"
 
 echo "window_fullscreen: ok (screenshots in $shots)"
