@@ -180,10 +180,12 @@ struct FileCloser {
 
 }  // namespace
 
-std::vector<ImageItem> ReadImageListFile(const std::string& file) {
-  const std::string path = FullPath(file);
-  // Opened without waiting (a FIFO of that name would block until a writer came) and looked
-  // at before a byte is read: only a regular file can be a list.
+namespace {
+
+// Opens the list file `file` (shown as `path` in messages) for reading. Opened without
+// waiting (a FIFO of that name would block until a writer came): only a regular file can
+// be a list, and that is looked at before a byte is read.
+std::FILE* OpenListFile(const std::string& file, const std::string& path) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     const int error = errno;
@@ -195,9 +197,12 @@ std::vector<ImageItem> ReadImageListFile(const std::string& file) {
     ::close(fd);
     throw GameError("Cannot open file \"" + path + "\". " + SystemReason(error));
   }
-  FileCloser closer{f};
+  return f;
+}
+
+std::vector<ImageItem> ReadListFile(std::FILE* f, const std::string& path) {
   struct stat st {};
-  if (::fstat(fd, &st) != 0) {
+  if (::fstat(::fileno(f), &st) != 0) {
     const int error = errno;
     throw GameError("Cannot read file \"" + path + "\". " + SystemReason(error));
   }
@@ -226,9 +231,20 @@ std::vector<ImageItem> ReadImageListFile(const std::string& file) {
   return ParseDxg(bytes.data(), bytes.size(), path);
 }
 
+}  // namespace
+
+std::vector<ImageItem> ReadImageListFile(const std::string& file) {
+  const std::string path = FullPath(file);
+  FileCloser closer{OpenListFile(file, path)};
+  return ReadListFile(closer.file, path);
+}
+
 void LoadImageList(ImageList& list, const std::string& file) {
+  const std::string path = FullPath(file);
+  // A file that cannot even be opened leaves the list alone; past that it is emptied first.
+  FileCloser closer{OpenListFile(file, path)};
   list.Items().clear();
-  list.Items() = ReadImageListFile(file);
+  list.Items() = ReadListFile(closer.file, path);
   // A list attached to a running display is prepared at once; otherwise when it starts.
   list.Prepare(list.Prepared());
 }
