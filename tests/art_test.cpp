@@ -420,6 +420,13 @@ TEST_F(ArtMakePuzzle, WritesAPuzzleListAndKeepsOldOutputOnFailure) {
   EXPECT_THROW(tamsor::art::MakePuzzleFile(in, "   ", out), tamsor::media::GameError);
   EXPECT_THROW(tamsor::art::MakePuzzleFile(in, std::string(61, 'x'), out),
                tamsor::media::GameError);
+  // A title of any length is quoted in its error only as far as a line goes.
+  try {
+    tamsor::art::MakePuzzleFile(in, std::string(10000, 'x'), out);
+    ADD_FAILURE() << "a 10,000-character title was taken";
+  } catch (const tamsor::media::GameError& e) {
+    EXPECT_LT(std::string(e.what()).size(), 200u) << e.what();
+  }
   EXPECT_EQ(FileBytes(out), before);
 }
 

@@ -6,7 +6,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -21,7 +23,17 @@
 #include "media/sdl/sdl_pacing.h"
 #include "media/sdl/sdl_present.h"
 #include "media/sdl/sdl_sound.h"
+#include "media/sdl/sdl_x11_errors.h"
 #include "shell/running_game.h"
+
+#if __has_include(<X11/Xlib.h>)
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#define TAMSOR_TEST_X11 1
+#endif
 
 namespace tamsor::sdl {
 namespace {
@@ -487,7 +499,28 @@ TEST(SdlFramePacer, DeadlinesFollowOnePeriodApartAndRestartWhenFarBehind) {
   for (const Step& s : steps) EXPECT_EQ(pacer.NextDeadline(s.now), s.deadline) << s.now;
 }
 
-TEST(SdlErrorBoxes, EachTextIsBoxedOnceAndRepeatsAreCountedQuietly) {
+// F12 that cannot save (here: a pictures folder that is gone) is told at every press: the
+// player pressed again and must learn that it failed again.
+TEST_F(SdlPlatformTest, AScreenshotThatFailsIsToldAtEveryPress) {
+  StartDisplay();
+  loop.SetPicturesFolder("/nonexistent/tamsor-pictures");
+  SDL_Event f12{};
+  f12.type = SDL_KEYDOWN;
+  f12.key.keysym.sym = SDLK_F12;
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(loop.HandleEvent(f12));
+  ASSERT_EQ(boxes.size(), 3u) << err.str();
+  for (const std::string& box : boxes)
+    EXPECT_EQ(box.rfind("Cannot save the picture in \"/nonexistent/tamsor-pictures\"", 0), 0u)
+        << box;
+  std::istringstream lines(err.str());
+  int told = 0;
+  for (std::string line; std::getline(lines, line);) told += line == boxes[0];
+  EXPECT_EQ(told, 3) << err.str();
+}
+
+// A frame's error comes back at every frame: boxed once, counted quietly. An error of the
+// player's action (ShowError: a dropped file, a picture) is boxed and printed every time.
+TEST(SdlErrorBoxes, AFrameErrorIsBoxedOnceAndAnActionErrorEveryTime) {
   std::vector<std::string> boxes;
   std::ostringstream err;
   ErrorBoxes errors(
@@ -501,10 +534,11 @@ TEST(SdlErrorBoxes, EachTextIsBoxedOnceAndRepeatsAreCountedQuietly) {
   errors.Report("Cannot open file \"/x/data/layout.dxg\". No such file or directory");
   errors.ShowError("Done.");
   errors.ShowError("Done.");
-  EXPECT_EQ(boxes,
-            (std::vector<std::string>{
-                "List index out of bounds (26)",
-                "Cannot open file \"/x/data/layout.dxg\". No such file or directory.", "Done."}));
+  errors.ReportAction("Cannot save");
+  EXPECT_EQ(boxes, (std::vector<std::string>{
+                       "List index out of bounds (26)",
+                       "Cannot open file \"/x/data/layout.dxg\". No such file or directory.",
+                       "Done.", "Done.", "Cannot save."}));
   EXPECT_EQ(errors.Count("List index out of bounds (26)"), 1201u);
   EXPECT_EQ(err.str(),
             "List index out of bounds (26)\n"
@@ -514,6 +548,10 @@ TEST(SdlErrorBoxes, EachTextIsBoxedOnceAndRepeatsAreCountedQuietly) {
             "Cannot open file \"/x/data/layout.dxg\". No such file or directory.\n"
             "No error box could be shown: Couldn't load font\n"
             "Done.\n"
+            "No error box could be shown: Couldn't load font\n"
+            "Done.\n"
+            "No error box could be shown: Couldn't load font\n"
+            "Cannot save.\n"
             "No error box could be shown: Couldn't load font\n");
 }
 
@@ -527,6 +565,101 @@ TEST(SdlErrorBoxes, TheRecordOfTextsIsBounded) {
   // Every text still reached stderr.
   EXPECT_NE(err.str().find("List index out of bounds (" + std::to_string(n - 1) + ")"),
             std::string::npos);
+}
+
+#ifdef TAMSOR_TEST_X11
+// An Xvfb of the test's own, on a display number it picks itself; none when Xvfb is missing.
+class OwnXvfb {
+ public:
+  OwnXvfb() {
+    // Xvfb writes the number it took to fd 3, here a file, once it listens.
+    char name[] = "/tmp/tamsor-xvfb-XXXXXX";
+    const int file = mkstemp(name);
+    if (file < 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(file, 3);
+      const int quiet = open("/dev/null", O_WRONLY);  // its complaints about taken numbers
+      if (quiet >= 0) dup2(quiet, 2);
+      execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "640x480x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(file);
+    for (int i = 0; i < 100 && pid_ > 0 && display_.empty(); ++i) {
+      usleep(100000);
+      std::ifstream in(name);
+      std::string number;
+      if (std::getline(in, number) && !in.eof() && !number.empty()) display_ = ":" + number;
+    }
+    unlink(name);
+  }
+  ~OwnXvfb() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& Display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+// A request about a window that has gone (here a ClientMessage sent to a destroyed window, as
+// the game answers a drag source that went away) gets BadWindow. With SDL's X11 video up and
+// nothing else, that ends the program; with SurviveX11Errors the error is written to stderr
+// and the program goes on.
+[[noreturn]] void SendToAGoneWindow(bool survive) {
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
+    _exit(3);
+  }
+  if (survive) SurviveX11Errors();
+  ::Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) _exit(4);
+  const Window gone =
+      XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
+  XDestroyWindow(display, gone);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = gone;
+  event.xclient.message_type = XInternAtom(display, "XdndFinished", False);
+  event.xclient.format = 32;
+  XSendEvent(display, gone, False, NoEventMask, &event);
+  XSync(display, False);
+  std::fprintf(stderr, "still running after %lu survived\n", SurvivedX11Errors());
+  // Straight out: the leak checker has nothing to say about a process that ends here.
+  _exit(SurvivedX11Errors() == 1 ? 0 : 5);
+}
+
+TEST(SdlX11Errors, AWindowThatWentAwayDoesNotEndTheGame) {
+  OwnXvfb xvfb;
+  if (xvfb.Display().empty()) GTEST_SKIP() << "no Xvfb";
+  setenv("DISPLAY", xvfb.Display().c_str(), 1);
+  EXPECT_EXIT(SendToAGoneWindow(false), ::testing::ExitedWithCode(1), "BadWindow");
+  EXPECT_EXIT(SendToAGoneWindow(true), ::testing::ExitedWithCode(0),
+              "X error \\(the game goes on, 1 so far\\): BadWindow.*X_SendEvent.*\n"
+              "still running after 1 survived");
+}
+
+#endif
+
+// Where the window opens: centred, but its corner (with the title bar) never off the screen.
+TEST(SdlWindowPlace, CentredButNeverOffTheScreen) {
+  struct Case {
+    WindowPlace usable;
+    int x, y;
+  };
+  for (const Case& c : {Case{{0, 0, 1024, 768}, 112, 84}, Case{{0, 0, 800, 600}, 0, 0},
+                        Case{{0, 0, 640, 480}, 0, 0}, Case{{0, 30, 1920, 1050}, 560, 255},
+                        Case{{1920, 0, 640, 1080}, 1920, 240}}) {
+    const WindowPlace p = PlaceWindow(c.usable, 800, 600);
+    EXPECT_EQ(p.x, c.x) << c.usable.w << "x" << c.usable.h;
+    EXPECT_EQ(p.y, c.y) << c.usable.w << "x" << c.usable.h;
+  }
 }
 
 }  // namespace

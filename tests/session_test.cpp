@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -329,8 +330,14 @@ TEST(GameOptions, RecordHelpAndUnknownOptions) {
       {{"-h"}, true, true, ""},
       {{"--record", "s.txt"}, true, false, "s.txt"},
       {{"--record=s.txt"}, true, false, "s.txt"},
+      {{"--record=-odd.txt"}, true, false, "-odd.txt"},  // after '=' the name is plain
+      {{"--record", "./--help"}, true, false, "./--help"},
       {{"--record"}, false, false, ""},
       {{"--record="}, false, false, ""},
+      {{"--record", ""}, false, false, ""},
+      // An option where the file name belongs is no file name.
+      {{"--record", "--help"}, false, false, ""},
+      {{"--record", "-h"}, false, false, ""},
       {{"--fullscreen"}, false, false, ""},
       {{"picture.png"}, false, false, ""},
   };
@@ -344,6 +351,127 @@ TEST(GameOptions, RecordHelpAndUnknownOptions) {
     }
     EXPECT_EQ(options->help, c.help);
     EXPECT_EQ(options->recordPath, c.record);
+  }
+  // An error quotes at most a line of what was typed.
+  std::string error;
+  EXPECT_FALSE(session::ParseGameOptions({"--" + std::string(10000, 'x')}, error));
+  EXPECT_LT(error.size(), 100u) << error;
+  EXPECT_NE(error.find("--xxxx"), std::string::npos) << error;
+  EXPECT_FALSE(session::ParseGameOptions({"--record", "--help"}, error));
+  EXPECT_NE(error.find("'--help'"), std::string::npos) << error;
+}
+
+// A player's text in an error: whole when short, else cut between UTF-8 characters.
+TEST(GameOptions, ErrorsEchoAPlayersTextCut) {
+  EXPECT_EQ(media::Echo("Holiday"), "Holiday");
+  EXPECT_EQ(media::Echo(std::string(60, 'a')), std::string(60, 'a'));
+  EXPECT_EQ(media::Echo(std::string(10000, 'a')), std::string(60, 'a') + "...");
+  std::string cyrillic;
+  for (int i = 0; i < 70; ++i) cyrillic += "\u0414";
+  EXPECT_EQ(media::Echo(cyrillic), cyrillic.substr(0, 120) + "...");
+}
+
+// The manual page's text with its markup taken out: the words of alternating-font macros
+// run together (.BI \-\-record= FILE is "--record=FILE"), other lines as they are.
+std::string ManText(const std::string& roff) {
+  std::string text;
+  std::istringstream in(roff);
+  for (std::string line; std::getline(in, line);) {
+    std::string words;
+    if (!line.empty() && line[0] == '.') {
+      std::istringstream macro(line);
+      std::string name;
+      macro >> name;
+      if (name == ".SH") text += "\n";
+      const bool alternating =
+          name.size() == 3 && name != ".SH" && name != ".TH" && name != ".TP" && name != ".PP";
+      std::string rest;
+      std::getline(macro, rest);
+      // Arguments, with "quoted words" kept whole.
+      std::vector<std::string> args;
+      std::string current;
+      bool quoted = false;
+      for (char c : rest) {
+        if (c == '"') {
+          quoted = !quoted;
+        } else if (c == ' ' && !quoted) {
+          if (!current.empty()) args.push_back(current);
+          current.clear();
+        } else {
+          current += c;
+        }
+      }
+      if (!current.empty()) args.push_back(current);
+      for (std::size_t i = 0; i < args.size(); ++i)
+        words += (i > 0 && !alternating ? " " : "") + args[i];
+    } else {
+      words = line;
+    }
+    text += words + " ";
+  }
+  std::string plain;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size()) {
+      if (text[i + 1] == 'f') {
+        i += 2;  // a font change
+        continue;
+      }
+      ++i;  // an escaped character: "\-" is "-"
+    }
+    plain += text[i];
+  }
+  std::string collapsed;
+  for (char c : plain) {
+    if (c == ' ' && !collapsed.empty() && collapsed.back() == ' ') continue;
+    collapsed += c;
+  }
+  return collapsed;
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// --help, the manual page and the README name every option and key of the one table, with
+// its text in --help and the manual page; the manual page names no option the table lacks.
+TEST(GameOptions, HelpManualPageAndReadmeFollowTheTable) {
+  const std::string help = session::GameUsage("tamsor-game");
+  const std::string man = ManText(ReadText(TAMSOR_SOURCE_DIR "/dist/tamsor-game.6"));
+  const std::string readme = ReadText(TAMSOR_SOURCE_DIR "/README.md");
+  ASSERT_FALSE(man.empty());
+  std::vector<std::string> names;
+  for (const session::OptionHelp& o : session::kGameOptions) {
+    const std::string spelled =
+        std::string(o.longName) + (*o.value ? std::string(" ") + o.value : "");
+    for (const std::string* text : {&help, &man, &readme})
+      EXPECT_NE(text->find(spelled), std::string::npos) << spelled << " missing from:\n" << *text;
+    for (const std::string* text : {&help, &man})
+      EXPECT_NE(text->find(o.what), std::string::npos) << o.what << " missing from:\n" << *text;
+    if (*o.shortName) {
+      EXPECT_NE(help.find(std::string(o.shortName) + ", " + o.longName), std::string::npos);
+      EXPECT_NE(man.find(std::string(o.shortName) + ", " + o.longName), std::string::npos) << man;
+    }
+    names.emplace_back(o.longName);
+  }
+  for (const session::KeyHelp& k : session::kGameKeys) {
+    for (const char* key : k.keys) {
+      if (key == nullptr) continue;
+      for (const std::string* text : {&help, &man, &readme})
+        EXPECT_NE(text->find(key), std::string::npos) << key << " missing from:\n" << *text;
+    }
+    for (const std::string* text : {&help, &man})
+      EXPECT_NE(text->find(k.what), std::string::npos) << k.what << " missing from:\n" << *text;
+  }
+  EXPECT_NE(readme.find("full screen"), std::string::npos);
+  // Every long option the manual page names (up to '=', a space or a bracket) is in the table.
+  for (std::size_t at = man.find("--"); at != std::string::npos; at = man.find("--", at + 2)) {
+    const std::size_t end = man.find_first_of(" =]),;.", at);
+    const std::string option = man.substr(at, end - at);
+    EXPECT_NE(std::find(names.begin(), names.end(), option), names.end())
+        << "the manual page names " << option << ", which the table lacks";
   }
 }
 
@@ -363,8 +491,60 @@ TEST(Screenshots, PicturesFolderFollowsTheUserDirs) {
   EXPECT_EQ(session::PicturesFolder(getenv), home.Path() + "/Bilder");
   env["XDG_PICTURES_DIR"] = home.Path() + "/missing";  // a folder that does not exist
   EXPECT_EQ(session::PicturesFolder(getenv), home.Path());
+  // With no home the working folder, by its full name, so that an error says where it is.
   env.clear();
-  EXPECT_EQ(session::PicturesFolder(getenv), ".");
+  const fs::path old = fs::current_path();
+  fs::current_path("/");
+  EXPECT_EQ(session::PicturesFolder(getenv), "/");
+  fs::current_path(old);
+}
+
+int LinkRefused(const char*, const char*) {
+  errno = EPERM;  // as exFAT, FAT and many FUSE and SMB mounts answer
+  return -1;
+}
+int LinkUnsupported(const char*, const char*) {
+  errno = ENOTSUP;
+  return -1;
+}
+
+std::vector<std::string> FolderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// With hard links or without, F12 never replaces a file (one there already, or two pictures
+// in one second, take the next number), writes the whole picture and leaves nothing hidden.
+TEST(Screenshots, NeverOverwriteWithOrWithoutHardLinks) {
+  struct Case {
+    const char* folder;
+    session::LinkFunction link;
+  };
+  media::Surface back;
+  back.Reset(800, 600);
+  back.Row(599)[799] = 0x123456;
+  const std::time_t when = 1'765'000'000;
+  for (const Case& c :
+       {Case{"hard links", ::link}, Case{"EPERM", LinkRefused}, Case{"ENOTSUP", LinkUnsupported}}) {
+    SCOPED_TRACE(c.folder);
+    TempFolder dir;
+    const std::string first = session::SaveScreenshot(back, dir.Path(), when, c.link);
+    const std::string stem = first.substr(0, first.size() - 4);
+    // Someone else's file under the next name stays as it was.
+    std::ofstream(dir.Path() + "/" + stem + "-2.png") << "mine";
+    const std::string third = session::SaveScreenshot(back, dir.Path(), when, c.link);
+    EXPECT_EQ(third, stem + "-3.png");
+    std::vector<std::string> expected{first, stem + "-2.png", stem + "-3.png"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FolderNames(dir.Path()), expected);
+    EXPECT_EQ(ReadText(dir.Path() + "/" + stem + "-2.png"), "mine");
+    const std::string a = ReadText(dir.Path() + "/" + first);
+    EXPECT_GT(a.size(), 100u);
+    EXPECT_EQ(a, ReadText(dir.Path() + "/" + third));
+  }
 }
 
 TEST(Screenshots, NeverOverwriteAndKeepTheGamesCorner) {

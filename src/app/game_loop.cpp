@@ -119,7 +119,7 @@ void GameLoop::SaveScreenshot() {
     std::cerr << "Saved " << picturesFolder_ << "/" << name << std::endl;
     if (recorder_ != nullptr) recorder_->Shot(name);
   } catch (const media::GameError& e) {
-    errors_.Report(e.what());
+    errors_.ReportAction(e.what());
   }
 }
 

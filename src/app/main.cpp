@@ -19,6 +19,7 @@
 #include "media/sdl/sdl_errors.h"
 #include "media/sdl/sdl_input.h"
 #include "media/sdl/sdl_sound.h"
+#include "media/sdl/sdl_x11_errors.h"
 #include "session/options.h"
 #include "session/recorder.h"
 #include "session/screenshot.h"
@@ -73,7 +74,8 @@ int RunGame(const tamsor::session::GameOptions& options) {
   media::Clock& formClock = recordedClock ? static_cast<media::Clock&>(*recordedClock) : clock;
   const media::DataSearch data = sdl::GameDataSearch();
   RunningGame game(Platform{display, sound, formInput, formClock, &data}, errors);
-  // A failure is shown before the window; the timer stays off and no frame ever runs.
+  // Shown before the window: the player's lists that were skipped, then a failure of the
+  // game's own, after which the timer stays off and no frame ever runs.
   game.Start();
 
   app::GameLoop loop(game, window.get(), display, input, sound, errors);
@@ -132,6 +134,8 @@ int main(int argc, char** argv) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     return Fail(std::string("SDL cannot be initialized: ") + SDL_GetError());
   }
+  // An X error about a window that has gone (a drag source answered late) ends nothing.
+  tamsor::sdl::SurviveX11Errors();
   const char* asked = std::getenv("SDL_VIDEODRIVER");
   const char* driver = SDL_GetCurrentVideoDriver();
   if ((asked == nullptr || *asked == '\0') && ShowsNothing(driver)) {

@@ -16,14 +16,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool IsDir(const std::string& dir) {
+// Something of that name that is not a folder (a broken link counts: it is the player's
+// file, and they learn why it was not used).
+bool IsThere(const std::string& path) {
   std::error_code ec;
-  return !dir.empty() && fs::is_directory(dir, ec);
-}
-
-bool IsFile(const std::string& path) {
-  std::error_code ec;
-  return fs::exists(path, ec) && !fs::is_directory(path, ec);
+  const fs::file_status status = fs::symlink_status(path, ec);
+  return !ec && fs::exists(status) && !fs::is_directory(fs::status(path, ec));
 }
 
 std::string AbsoluteEnv(const char* name) {
@@ -48,13 +46,20 @@ DataSearch DataSearch::ForExecutable(const std::string& executableDir) {
   return DataSearch("./data", PlayerDataDir(), installed);
 }
 
-std::string DataSearch::Path(const std::string& name) const {
-  // The error of a list that is missing everywhere names the last place searched.
-  if (IsDir(localDir_)) return localDir_ + "/" + name;
-  if (!playerDir_.empty() && IsFile(playerDir_ + "/" + name)) return playerDir_ + "/" + name;
-  if (!installedDir_.empty()) return installedDir_ + "/" + name;
-  return localDir_ + "/" + name;
+std::vector<std::string> DataSearch::Candidates(const std::string& name) const {
+  std::vector<std::string> files;
+  for (const std::string* dir : {&localDir_, &playerDir_}) {
+    if (!dir->empty() && IsThere(*dir + "/" + name)) files.push_back(*dir + "/" + name);
+  }
+  if (!installedDir_.empty()) {
+    const std::string installed = installedDir_ + "/" + name;
+    if (files.empty() || IsThere(installed)) files.push_back(installed);
+  }
+  if (files.empty()) files.push_back(localDir_ + "/" + name);
+  return files;
 }
+
+std::string DataSearch::Path(const std::string& name) const { return Candidates(name).back(); }
 
 std::string PlayerDataDir() {
   std::string base = AbsoluteEnv("XDG_DATA_HOME");

@@ -47,7 +47,12 @@ class Display {
 class ErrorReporter {
  public:
   virtual ~ErrorReporter() = default;
+  // An error of something the player just did (a dropped file, a saved picture): told every
+  // time, however often the same text comes.
   virtual void ShowError(const std::string& boxText) = 0;
+  // An error in a frame or at start-up. It comes back at every frame, so a reporter may tell
+  // each text once (media::ErrorBoxes does); by default it is told like any other.
+  virtual void ShowFrameError(const std::string& boxText) { ShowError(boxText); }
 };
 
 // The clock the game seeds its generator from at every shuffle.

@@ -2,7 +2,12 @@
 // list from a file. Writing them is in dxg_write.cpp.
 #include "media/dxg.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -175,25 +180,44 @@ struct FileCloser {
 
 }  // namespace
 
-void LoadImageList(ImageList& list, const std::string& file) {
-  const std::string path = FullPath(file);
-  std::FILE* f = std::fopen(file.c_str(), "rb");
-  if (f == nullptr) {
+namespace {
+
+// Opens the list file `file` (shown as `path` in messages) for reading. Opened without
+// waiting (a FIFO of that name would block until a writer came): only a regular file can
+// be a list, and that is looked at before a byte is read.
+std::FILE* OpenListFile(const std::string& file, const std::string& path) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
     const int error = errno;
     throw GameError("Cannot open file \"" + path + "\". " + SystemReason(error));
   }
-  FileCloser closer{f};
+  std::FILE* f = ::fdopen(fd, "rb");
+  if (f == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    throw GameError("Cannot open file \"" + path + "\". " + SystemReason(error));
+  }
+  return f;
+}
 
-  list.Items().clear();
+std::vector<ImageItem> ReadListFile(std::FILE* f, const std::string& path) {
+  struct stat st {};
+  if (::fstat(::fileno(f), &st) != 0) {
+    const int error = errno;
+    throw GameError("Cannot read file \"" + path + "\". " + SystemReason(error));
+  }
+  if (!S_ISREG(st.st_mode)) Fail(path, "it is not a regular file");
+  if (static_cast<std::uint64_t>(st.st_size) > kMaxListFileSize)
+    Fail(path, "larger than " + std::to_string(kMaxListFileSize >> 20) + " MiB");
 
   std::vector<std::uint8_t> bytes;
   std::uint8_t chunk[65536];
   for (;;) {
     const std::size_t got = std::fread(chunk, 1, sizeof chunk, f);
     if (got > 0) {
+      // The file may grow while it is read.
       if (bytes.size() + got > kMaxListFileSize)
-        throw GameError("Invalid image list file \"" + path + "\": larger than " +
-                        std::to_string(kMaxListFileSize >> 20) + " MiB");
+        Fail(path, "larger than " + std::to_string(kMaxListFileSize >> 20) + " MiB");
       bytes.insert(bytes.end(), chunk, chunk + got);
     }
     if (got < sizeof chunk) {
@@ -204,8 +228,23 @@ void LoadImageList(ImageList& list, const std::string& file) {
       break;
     }
   }
+  return ParseDxg(bytes.data(), bytes.size(), path);
+}
 
-  list.Items() = ParseDxg(bytes.data(), bytes.size(), path);
+}  // namespace
+
+std::vector<ImageItem> ReadImageListFile(const std::string& file) {
+  const std::string path = FullPath(file);
+  FileCloser closer{OpenListFile(file, path)};
+  return ReadListFile(closer.file, path);
+}
+
+void LoadImageList(ImageList& list, const std::string& file) {
+  const std::string path = FullPath(file);
+  // A file that cannot even be opened leaves the list alone; past that it is emptied first.
+  FileCloser closer{OpenListFile(file, path)};
+  list.Items().clear();
+  list.Items() = ReadListFile(closer.file, path);
   // A list attached to a running display is prepared at once; otherwise when it starts.
   list.Prepare(list.Prepared());
 }

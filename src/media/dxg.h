@@ -22,6 +22,12 @@ std::vector<std::uint8_t> EncodeDxg(const std::vector<ImageItem>& items);
 // file is never left half-written. Throws GameError on failure.
 void WriteDxgFile(const std::string& path, const std::vector<ImageItem>& items);
 
+// The items stored in the list file `file`. Only a regular file is read (a FIFO or a device
+// of that name is refused without waiting on it). A file that cannot be opened fails with
+// "Cannot open file "<full path>". <system reason>"; a file that does not hold a valid list
+// fails with a message naming the file and what is wrong.
+std::vector<ImageItem> ReadImageListFile(const std::string& file);
+
 // Replaces every item of the list by the items stored in the file. A file that cannot be
 // opened fails with "Cannot open file "<full path>". <system reason>"; a file that does not
 // hold a valid list fails with a message naming the file and what is wrong.

@@ -1,4 +1,5 @@
-// error_boxes.cpp: error boxes shown once per distinct text, and a quiet error stream.
+// error_boxes.cpp: a frame's error boxed once per distinct text with a quiet error stream; an
+// action's error told every time.
 #include "media/error_boxes.h"
 
 #include <algorithm>
@@ -12,6 +13,19 @@ ErrorBoxes::ErrorBoxes(ShowBox showBox, WriteLine writeLine)
     : showBox_(std::move(showBox)), writeLine_(std::move(writeLine)) {}
 
 void ErrorBoxes::ShowError(const std::string& boxText) {
+  writeLine_(boxText);
+  Box(boxText);
+}
+
+void ErrorBoxes::Box(const std::string& boxText) {
+  // When no box can be shown (no display, no fonts, no dialog helper) stderr has had the
+  // text already; it also says why, so a player on a broken desktop learns both.
+  if (!showBox_) return;
+  const std::string failure = showBox_(boxText);
+  if (!failure.empty()) writeLine_("No error box could be shown: " + failure);
+}
+
+void ErrorBoxes::ShowFrameError(const std::string& boxText) {
   auto it = std::find_if(records_.begin(), records_.end(),
                          [&](const Record& r) { return r.text == boxText; });
   if (it != records_.end()) {
@@ -25,14 +39,8 @@ void ErrorBoxes::ShowError(const std::string& boxText) {
   writeLine_(boxText);
   if (records_.size() >= kMaxRecords) return;
   records_.push_back(Record{boxText, 1});
-  // When no box can be shown (no display, no fonts, no dialog helper) stderr has had the
-  // text already; it also says why, so a player on a broken desktop learns both.
-  if (!showBox_) return;
-  const std::string failure = showBox_(boxText);
-  if (!failure.empty()) writeLine_("No error box could be shown: " + failure);
+  Box(boxText);
 }
-
-void ErrorBoxes::Report(const std::string& message) { ShowError(BoxText(message)); }
 
 std::uint64_t ErrorBoxes::Count(const std::string& boxText) const {
   for (const Record& r : records_) {

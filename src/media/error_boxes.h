@@ -1,10 +1,12 @@
 // error_boxes.h: the game's error boxes, titled with its name (kGameTitle), with the text on
 // the error stream, whatever shows the box (a desktop message box, a page's overlay).
 //
-// A box stops the game until the player dismisses it, and an error in a frame comes back at
-// the next frame, so each distinct text is boxed once per run. The error stream gets every
-// distinct text once and then, for a text that keeps coming back, a count every 600 repeats
-// (about ten seconds of frames) instead of a line per frame.
+// Two kinds of error. An error in a frame comes back at the next frame, and a box stops the
+// game until the player dismisses it, so each distinct text of those is boxed once per run;
+// the error stream gets it once and then, for a text that keeps coming back, a count every
+// 600 repeats (about ten seconds of frames) instead of a line per frame. An error of
+// something the player just did (a picture saved, a file dropped) is told every time: the
+// player did it again and must learn that it failed again.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "media/display.h"
+#include "media/game_error.h"
 
 namespace tamsor::media {
 
@@ -38,12 +41,17 @@ class ErrorBoxes : public ErrorReporter {
       : ErrorBoxes(std::move(showBox),
                    [&err](const std::string& line) { err << line << std::endl; }) {}
 
-  // Reports one occurrence of an error whose box text is `boxText`.
+  // An error of the player's action: boxed and printed every time.
   void ShowError(const std::string& boxText) override;
-  // Reports an error by its message (the box text gains its full stop here).
-  void Report(const std::string& message);
+  void ReportAction(const std::string& message) { ShowError(BoxText(message)); }
+  // One occurrence of an error in a frame (or at start-up): boxed once per text, repeats
+  // counted quietly.
+  void ShowFrameError(const std::string& boxText) override;
+  // The same, by its message (the box text gains its full stop here).
+  void Report(const std::string& message) { ShowFrameError(BoxText(message)); }
 
-  // How many times `boxText` has been reported so far (0 when never, or not recorded).
+  // How many times `boxText` has been reported from frames so far (0 when never, or not
+  // recorded).
   std::uint64_t Count(const std::string& boxText) const;
 
  private:
@@ -51,6 +59,8 @@ class ErrorBoxes : public ErrorReporter {
     std::string text;
     std::uint64_t count = 0;
   };
+  void Box(const std::string& boxText);
+
   ShowBox showBox_;
   WriteLine writeLine_;
   std::vector<Record> records_;

@@ -15,4 +15,10 @@ class GameError : public std::runtime_error {
 // sorts after '.' (so "List index out of bounds (3)" gains one, "... failed." does not).
 std::string BoxText(const std::string& message);
 
+// How an error message quotes a player's text (a title, an argument): whole when short, else
+// its first kEchoChars characters (cut between UTF-8 characters) and "...", so a box or a
+// terminal line stays readable whatever was typed.
+inline constexpr std::size_t kEchoChars = 60;
+std::string Echo(const std::string& text);
+
 }  // namespace tamsor::media

@@ -1,4 +1,6 @@
-// options.h: the game's command line.
+// options.h: the game's command line, and the one table of its options and keys that --help,
+// the manual page (dist/tamsor-game.6) and the README are written from (a test holds them to
+// it).
 #pragma once
 
 #include <optional>
@@ -13,8 +15,32 @@ struct GameOptions {
   std::string recordPath;
 };
 
+// One option of the command line.
+struct OptionHelp {
+  const char* shortName;  // "" when none
+  const char* longName;
+  const char* value;  // "" for a switch
+  const char* what;
+};
+inline constexpr OptionHelp kGameOptions[] = {
+    {"", "--record", "FILE",
+     "write the session to FILE as it is played (also --record=FILE); tamsor-sim FILE replays "
+     "it"},
+    {"-h", "--help", "", "show this help and exit"},
+};
+
+// One key of the game's window, outside the game's own controls.
+struct KeyHelp {
+  const char* keys[2];  // the second may be null
+  const char* what;
+};
+inline constexpr KeyHelp kGameKeys[] = {
+    {{"F11", "Alt+Enter"}, "switch between the window and full screen"},
+    {{"F12", nullptr}, "save a picture of the game in your pictures folder"},
+};
+
 // Reads the arguments after the program's name. Returns nothing and says why in `error` when
-// an option is unknown or lacks its value.
+// an option is unknown or lacks its value (another option in its place counts as lacking).
 std::optional<GameOptions> ParseGameOptions(const std::vector<std::string>& args,
                                             std::string& error);
 

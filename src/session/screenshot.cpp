@@ -1,6 +1,7 @@
 // screenshot.cpp: the pictures folder and saving a picture without overwriting another.
 #include "session/screenshot.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -49,6 +51,48 @@ std::string UserDirsPictures(const std::string& file, const std::string& home) {
   return "";
 }
 
+[[noreturn]] void FailIn(const std::string& folder, int error) {
+  throw media::GameError("Cannot save the picture in \"" + folder + "\". " + std::strerror(error) +
+                         " (F12 saves into XDG_PICTURES_DIR, else HOME, else the working folder)");
+}
+
+// link()'s ways of saying the folder has no hard links.
+bool NoHardLinks(int error) {
+  return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS ||
+         error == EMLINK || error == EXDEV || error == EACCES;
+}
+
+// Copies the finished picture `from` into `to`, which must not exist yet; 0, or the errno of
+// the failure (EEXIST: the name is taken). A copy that fails half-way is removed.
+int CopyToNewFile(const std::string& from, const std::string& to) {
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (out < 0) return errno;
+  int error = 0;
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) error = errno;
+  char buffer[65536];
+  while (error == 0) {
+    const ssize_t got = ::read(in, buffer, sizeof buffer);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno != EINTR) error = errno;
+      continue;
+    }
+    for (ssize_t done = 0; done < got && error == 0;) {
+      const ssize_t put = ::write(out, buffer + done, static_cast<std::size_t>(got - done));
+      if (put < 0) {
+        if (errno != EINTR) error = errno;
+      } else {
+        done += put;
+      }
+    }
+  }
+  if (in >= 0) ::close(in);
+  if (::close(out) != 0 && error == 0) error = errno;
+  if (error != 0) ::unlink(to.c_str());
+  return error;
+}
+
 }  // namespace
 
 std::string PicturesFolder(const char* (*getenv)(const char*)) {
@@ -61,11 +105,14 @@ std::string PicturesFolder(const char* (*getenv)(const char*)) {
   }
   if (IsFolder(pictures)) return pictures;
   if (IsFolder(home)) return home;
-  return ".";
+  // The working folder by its name, so that a message about it says where it is.
+  std::error_code ec;
+  const std::filesystem::path here = std::filesystem::current_path(ec);
+  return ec ? std::string(".") : here.string();
 }
 
-std::string SaveScreenshot(const media::Surface& back, const std::string& folder,
-                           std::time_t when) {
+std::string SaveScreenshot(const media::Surface& back, const std::string& folder, std::time_t when,
+                           LinkFunction link) {
   const int width = std::min(back.width, media::kScreenWidth);
   const int height = std::min(back.height, media::kScreenHeight);
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
@@ -82,10 +129,7 @@ std::string SaveScreenshot(const media::Surface& back, const std::string& folder
   // and nobody ever sees a half-written picture.
   std::string hidden = folder + "/.tamsor-picture-XXXXXX";
   const int fd = ::mkstemp(hidden.data());
-  if (fd < 0) {
-    throw media::GameError("Cannot save the picture in \"" + folder + "\". " +
-                           std::strerror(errno));
-  }
+  if (fd < 0) FailIn(folder, errno);
   // mkstemp makes it private; a picture is the player's to share.
   ::fchmod(fd, 0644);
   ::close(fd);
@@ -95,16 +139,31 @@ std::string SaveScreenshot(const media::Surface& back, const std::string& folder
     ::unlink(hidden.c_str());
     throw;
   }
+  // A folder without hard links (FAT, exFAT, many FUSE and network mounts) refuses link();
+  // there the name is taken with O_EXCL, which never replaces a file either, and the picture
+  // is copied in and closed before it is told.
+  bool linking = true;
   for (int n = 1; n <= 1000; ++n) {
-    std::string name =
-        std::string("tamsor-") + stamp + (n > 1 ? '-' + std::to_string(n) : "") + ".png";
+    std::string name = "tamsor-";
+    name += stamp;
+    if (n > 1) name += "-" + std::to_string(n);
+    name += ".png";
     const std::string path = folder + "/" + name;
-    if (::link(hidden.c_str(), path.c_str()) == 0) {
+    int error = 0;
+    if (linking) {
+      if (link(hidden.c_str(), path.c_str()) == 0) {
+        ::unlink(hidden.c_str());
+        return name;
+      }
+      error = errno;
+      if (error != EEXIST && NoHardLinks(error)) linking = false;
+    }
+    if (!linking) error = CopyToNewFile(hidden, path);
+    if (error == 0) {
       ::unlink(hidden.c_str());
       return name;
     }
-    if (errno == EEXIST) continue;
-    const int error = errno;
+    if (error == EEXIST) continue;
     ::unlink(hidden.c_str());
     throw media::GameError("Cannot save the picture \"" + path + "\". " + std::strerror(error));
   }

@@ -1,8 +1,14 @@
 // form.cpp: TForm1's start-up, the frame routine with its input, and the two mouse handlers.
 #include "shell/form.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "media/dxg.h"
+#include "media/game_error.h"
 #include "shell/image_lists.h"
+#include "shell/list_needs.h"
 
 namespace tamsor {
 
@@ -19,12 +25,76 @@ TForm1::TForm1(const Platform& platform)
   DXDraw1.Attach(&DXPuzzle1);
 }
 
+namespace {
+
+// Why `items` cannot stand in for the list `needs` describes; "" when they can.
+std::string MissingFromList(const std::vector<media::ImageItem>& items, const ListNeeds& needs) {
+  if (static_cast<int>(items.size()) != needs.items) {
+    return "it holds " + std::to_string(items.size()) + " pictures where " + needs.kind + " has " +
+           std::to_string(needs.items);
+  }
+  for (const PatternNeed& need : needs.patterns) {
+    if (need.patterns == 0) continue;
+    const media::ImageItem& item = items[static_cast<std::size_t>(need.item)];
+    if (item.PatternCount() < need.patterns) {
+      return "its picture " + std::to_string(need.item) + " has " +
+             std::to_string(item.PatternCount()) + " parts where " + needs.kind + " has " +
+             std::to_string(need.patterns);
+    }
+    if (need.size != 0 && (item.PatternWidth() != need.size || item.PatternHeight() != need.size)) {
+      return "the parts of its picture " + std::to_string(need.item) + " are " +
+             std::to_string(item.PatternWidth()) + " x " + std::to_string(item.PatternHeight()) +
+             " pixels where " + needs.kind + " has " + std::to_string(need.size) + " x " +
+             std::to_string(need.size);
+    }
+  }
+  return "";
+}
+
+// A message as a sentence that another can follow.
+std::string Sentence(const std::string& message) {
+  return !message.empty() && message.back() == '.' ? message : message + ".";
+}
+
+}  // namespace
+
+void TForm1::LoadList(media::ImageList& list, const ListNeeds& needs) {
+  const std::vector<std::string> files = data_.Candidates(needs.file);
+  std::vector<std::string> skipped;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const bool last = i + 1 == files.size();
+    try {
+      std::vector<media::ImageItem> items = media::ReadImageListFile(files[i]);
+      if (!last) {
+        const std::string missing = MissingFromList(items, needs);
+        if (!missing.empty()) {
+          throw media::GameError("\"" + files[i] + "\" is not " + needs.kind + ": " + missing);
+        }
+      }
+      for (const std::string& why : skipped) {
+        dataNotices_.push_back(Sentence(why) + " The game uses \"" + files[i] + "\" instead.");
+      }
+      list.Items() = std::move(items);
+      // A list attached to a running display is prepared at once; otherwise when it starts.
+      list.Prepare(list.Prepared());
+      return;
+    } catch (const media::GameError& e) {
+      // The game's own list failing ends start-up; the player's is skipped for the next one.
+      if (last) {
+        for (const std::string& why : skipped) dataNotices_.push_back(Sentence(why));
+        throw;
+      }
+      skipped.emplace_back(e.what());
+    }
+  }
+}
+
 void TForm1::FormCreate() {
   // A list that cannot be loaded ends start-up here: the timer stays off and no frame runs.
-  media::LoadImageList(DXImageList1, data_.Path(kLayoutFile));
-  media::LoadImageList(DXPuzzle0, data_.Path(kPuzzle0File));
-  media::LoadImageList(DXPuzzle1, data_.Path(kPuzzle1File));
-  media::LoadImageList(DXImageParticles, data_.Path(kParticlesFile));
+  LoadList(DXImageList1, kLayoutNeeds);
+  LoadList(DXPuzzle0, kPuzzle0Needs);
+  LoadList(DXPuzzle1, kPuzzle1Needs);
+  LoadList(DXImageParticles, kParticlesNeeds);
   GameState& s = state_;
   s.mouseDown = false;
   timer1Enabled_ = true;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "media/data_files.h"
 #include "media/display.h"
@@ -13,6 +14,8 @@
 #include "shell/game_state.h"
 
 namespace tamsor {
+
+struct ListNeeds;
 
 // The platform services a form is built on; all of them outlive the form.
 struct Platform {
@@ -31,9 +34,12 @@ class TForm1 {
   TForm1& operator=(const TForm1&) = delete;
 
   // Loads the four image lists (where the platform's data files say) and sets the starting
-  // state. Throws GameError when a list cannot be loaded; the timer then stays off and no
-  // frame ever runs.
+  // state. A list of the player's that does not load, or is not of its kind, is skipped for
+  // the game's own and said in DataNotices. Throws GameError when the game's own list cannot
+  // be loaded; the timer then stays off and no frame ever runs.
   void FormCreate();
+  // What FormCreate skipped and why, one text per file, for the player to be told once.
+  const std::vector<std::string>& DataNotices() const { return dataNotices_; }
   // One frame: takes the input gathered since the last one, then runs the current screen.
   // Throws GameError when a step fails; that frame ends there.
   void Timer1Timer();
@@ -92,6 +98,7 @@ class TForm1 {
   }
 
  private:
+  void LoadList(media::ImageList& list, const ListNeeds& needs);
   void PickUpTest(int index);
   void HeldPass();
 
@@ -101,6 +108,7 @@ class TForm1 {
   media::Clock& clock_;
   const media::WorkingDataFolder workingData_;
   const media::DataFiles& data_;
+  std::vector<std::string> dataNotices_;
   bool timer1Enabled_ = false;
   bool closed_ = false;
 };

@@ -11,14 +11,21 @@ namespace tamsor {
 RunningGame::RunningGame(const Platform& platform, media::ErrorReporter& errors)
     : form_(platform), errors_(errors) {}
 
-void RunningGame::Report(const char* message) { errors_.ShowError(media::BoxText(message)); }
+void RunningGame::Report(const char* message) {
+  errors_.ShowFrameError(media::BoxText(message));
+}
 
 bool RunningGame::Start() {
+  std::string failure;
   try {
     form_.FormCreate();
   } catch (const std::exception& e) {
-    Report(e.what());
+    failure = e.what();
   }
+  // The player's lists that were skipped for the game's own are told first, each once; then
+  // a failure of the game's own lists, after which no frame runs.
+  for (const std::string& notice : form_.DataNotices()) errors_.ShowError(notice);
+  if (!failure.empty()) Report(failure.c_str());
   return Running();
 }
 

@@ -107,6 +107,49 @@ rc="$(x11_game_status)"
 [ "$rc" = 0 ] || fail "moved: exit status $rc"
 [ ! -e "$work/xdg" ] || fail "moved: the game wrote into the player's folder: $(find "$work/xdg")"
 
+# --- 3b. A bad list in the player's folder never locks the player out, nor does an empty
+# --- data/ in the working folder: the game boxes which file it skipped and why, once, and
+# --- starts to the installed menu.
+mkdir -p "$work/elsewhere/data"
+start_installed empty_data
+x11_kill_game
+own="$XDG_DATA_HOME/tamsor-game/data"
+installed="$work/moved/share/tamsor-game/data"
+# bad_list NAME HOW: the player's NAME made bad in the way HOW.
+bad_list() {
+  local f="$own/$1"
+  rm -f "$f"
+  mkdir -p "$own"
+  case "$2" in
+    empty) : >"$f" ;;
+    truncated) head -c 3000 "$installed/$1" >"$f" ;;
+    random) head -c 20000 /dev/urandom >"$f" ;;
+    unreadable) cp "$installed/$1" "$f" && chmod 000 "$f" ;;
+    over-large) truncate -s 65M "$f" ;;
+    future) cp "$installed/$1" "$f" && printf '\002' | dd of="$f" bs=1 seek=4 conv=notrunc status=none ;;
+    sparks) cp "$installed/Particles.dxg" "$f" ;;
+    fifo) mkfifo "$f" ;;
+  esac
+}
+for bad in puzzle0.dxg:empty puzzle0.dxg:truncated puzzle0.dxg:random puzzle0.dxg:unreadable \
+  puzzle0.dxg:over-large puzzle0.dxg:future puzzle0.dxg:sparks puzzle0.dxg:fifo \
+  layout.dxg:truncated layout.dxg:future layout.dxg:fifo; do
+  name="${bad%%:*}" how="${bad#*:}" tag="bad_${bad/:/_}"
+  # root reads a file whatever its mode
+  [ "$how" = unreadable ] && [ "$(id -u)" = 0 ] && continue
+  bad_list "$name" "$how"
+  x11_start_game "$work/elsewhere" "$work/$tag.out" "$work/$tag.err" 120
+  within 30 x11_find_box || fail "$tag: no box said that $name was skipped"
+  grep -qF "\"$own/$name\"" "$work/$tag.err" && grep -qF "The game uses \"$installed/$name\" instead." "$work/$tag.err" ||
+    fail "$tag: stderr does not name the skipped file and the installed one"
+  x11_dismiss_box || fail "$tag: the box would not close"
+  within 30 x11_find_window || fail "$tag: no game window after the box"
+  within 60 menu_shown || { raw_png "$work/now.rgb" "$full" "$build/install_tree_$tag.png"; fail "$tag: the menu did not show (see $build/install_tree_$tag.png)"; }
+  x11_kill_game
+  rm -f "$own/$name"
+done
+rm -rf "$work/elsewhere/data" "$work/xdg"
+
 # --- 4. The DESTDIR tree runs where it was staged, with the player's own first picture made
 # --- by the installed tamsor-make-puzzle (no output named: the player's folder).
 convert -size 640x480 gradient:'#d04020-#2040d0' "$work/own.png"

@@ -239,4 +239,74 @@ PY
   wm_pid=""
   x11_stop_display
 done
+# --- Hurried and impossible full screens, and a screen smaller than the window.
+# settled_window NAME: within 10 s the window is 800x600 and shows the menu unscaled.
+settled_window() {
+  xdotool mousemove 0 0
+  within 10 fs_size_is 800 600 && within 10 window_is menu0 && return 0
+  x11_shot "$shots/FAILED-$1.png"
+  fail "$1: the window is ${X11_W}x$X11_H at $X11_X,$X11_Y, $(raw_diff "$work/now.rgb" "$work/menu0.rgb" 800x600+0+0) pixels off the unscaled menu"
+}
+start_menu() {
+  x11_start_game "$build" "$work/game.out" "$work/game.err" 120
+  within 60 find_client || fail "$1: no game window appeared"
+  settled_window "$1-start"
+}
+# start_wm WHERE: openbox on this display (tried three times, as above).
+start_wm() {
+  local attempt
+  for attempt in 1 2 3; do
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    wm_pid=$!
+    within 10 _wm_up && return 0
+    kill "$wm_pid" 2>/dev/null || true
+    wm_pid=""
+    sleep 0.5
+  done
+  fail "$1: openbox did not start on $DISPLAY: $(cat "$work/openbox.log")"
+}
+mkdir -p "$work/extra" "$work/small"
+x11_start_display "$work/extra" 1024x768
+# No window manager: full screen cannot be had; the window stays as it was, picture and all,
+# however often F11 comes.
+start_menu no-wm
+toggle F11
+sleep 1
+settled_window no-wm-F11
+xdotool key --delay 15 F11 F11 F11 F11 F11 F11 F11 F11 F11 F11 F11 F11 F11 F11 F11 F11 F11 F11 F11 F11
+sleep 1
+settled_window no-wm-20-F11
+[ "$X11_X,$X11_Y" = "112,84" ] || fail "no-wm: after 20 F11 the window is at $X11_X,$X11_Y, not 112,84"
+grep -q "Full screen needs a window manager" "$work/game.err" || fail "no-wm: nothing said why F11 did nothing"
+x11_kill_game
+log "no window manager: F11 leaves the 800x600 window and its picture as they were (20 presses too)"
+# With a window manager, F11 every 15 ms: each even burst ends in the 800x600 window.
+start_wm hurried
+start_menu hurried
+for burst in 2 4 6 10 20; do
+  xdotool windowfocus "$X11_WID"
+  # shellcheck disable=SC2046 # one F11 per word
+  xdotool key --delay 15 $(printf 'F11 %.0s' $(seq "$burst"))
+  sleep 1.5
+  settled_window "hurried-$burst"
+done
+x11_kill_game
+log "openbox: bursts of F11 at 15 ms each end in the 800x600 window with its picture"
+kill "$wm_pid" 2>/dev/null || true
+wait "$wm_pid" 2>/dev/null || true
+wm_pid=""
+x11_stop_display
+# A 640x480 screen: the window's corner, and with it the title bar, stays on the screen.
+x11_start_display "$work/small" 640x480
+start_wm 640x480
+x11_start_game "$build" "$work/game.out" "$work/game.err" 120
+within 60 find_client || fail "640x480: no game window appeared"
+# The frame's corner: the client's less the frame's left and top (title bar) extents.
+within 10 eval 'xprop -id "$X11_WID" _NET_FRAME_EXTENTS | grep -q "= "' || fail "640x480: openbox gave no frame extents"
+IFS=', ' read -r left _ top _ <<<"$(xprop -id "$X11_WID" _NET_FRAME_EXTENTS | sed 's/.*= //')"
+find_client
+((X11_X - left >= 0 && X11_Y - top >= 0)) || fail "640x480: the window's frame is at $((X11_X - left)),$((X11_Y - top)), off the screen"
+x11_kill_game
+log "640x480: the window opens with its frame at $((X11_X - left)),$((X11_Y - top)), the client at $X11_X,$X11_Y"
+
 echo "window_fullscreen: ok (screenshots in $shots)"

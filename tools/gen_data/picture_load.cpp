@@ -381,7 +381,7 @@ void MakePuzzleFile(const std::string& input, const std::string& title, const st
   std::size_t chars = 0;
   for (unsigned char ch : clean) chars += (ch & 0xC0) != 0x80;
   if (chars > static_cast<std::size_t>(kMaxTitleLength))
-    throw media::GameError("The title \"" + clean + "\" is longer than " +
+    throw media::GameError("The title \"" + media::Echo(clean) + "\" is longer than " +
                            std::to_string(kMaxTitleLength) + " characters");
   Canvas picture = LoadPuzzlePicture(input);
   std::unique_ptr<Fonts> fonts = LoadFonts();

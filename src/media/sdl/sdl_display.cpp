@@ -10,9 +10,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
+#include <thread>
 
 #include "media/sdl/sdl_clock.h"
 #include "media/sdl/sdl_x11_image.h"
+#include "media/sdl/sdl_x11_window.h"
 
 namespace tamsor::sdl {
 
@@ -83,9 +86,25 @@ SDL_Rect ToSdl(const PixelRect& r) { return SDL_Rect{r.left, r.top, r.Width(), r
 SDL_Window* CreateGameWindow() {
   // Made hidden so the input and the display can hold it from the start; the main block
   // shows it after FormCreate, and that first showing starts the display.
-  return SDL_CreateWindow(media::kGameTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                          media::kScreenWidth, media::kScreenHeight,
-                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+  const WindowPlace place = PlaceWindow(ReadUsableBounds(), media::kScreenWidth, media::kScreenHeight);
+  return SDL_CreateWindow(media::kGameTitle, place.x, place.y, media::kScreenWidth,
+                          media::kScreenHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+}
+
+WindowPlace PlaceWindow(const std::optional<WindowPlace>& usable, int width, int height) {
+  if (!usable) return WindowPlace{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 0, 0};
+  // Centred, but never left of or above the usable area: on a screen smaller than the window
+  // its corner (and so its title bar) stays on the screen, where the player can reach it.
+  return WindowPlace{usable->x + std::max(0, (usable->w - width) / 2),
+                     usable->y + std::max(0, (usable->h - height) / 2), width, height};
+}
+
+std::optional<WindowPlace> ReadUsableBounds() {
+  SDL_Rect bounds{};
+  if (SDL_GetDisplayUsableBounds(0, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0) {
+    return std::nullopt;
+  }
+  return WindowPlace{bounds.x, bounds.y, bounds.w, bounds.h};
 }
 
 PresentFacts ReadPresentFacts() {
@@ -251,13 +270,28 @@ void SdlDisplay::WindowToGame(int& x, int& y) const {
 void SdlDisplay::ToggleFullScreen() {
   if (window_ == nullptr) return;
   const bool full = !fullScreen_;
-  if (full) {
+  if (full && !CanFillScreen(window_)) {
+    // SDL would say the window fills the screen while it stays as it is, and the picture
+    // would be scaled for a screen it is not on.
+    if (!toldNoFullScreen_) {
+      std::cerr << "Full screen needs a window manager that offers it; the game stays in its "
+                   "window."
+                << std::endl;
+      toldNoFullScreen_ = true;
+    }
+    return;
+  }
+  // The size to come back to is the window's own. While the way back from full screen is
+  // still under way, the size changes that arrive are late ones of the full screen: the size
+  // asked for then stands.
+  if (full && !windowedPending_) {
     windowedWidth_ = clientWidth_;
     windowedHeight_ = clientHeight_;
   }
   // The desktop's own resolution: the display mode is never changed.
   if (SDL_SetWindowFullscreen(window_, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
   fullScreen_ = full;
+  windowedPending_ = !full && windowedWidth_ > 0 && windowedHeight_ > 0;
   paintAll_ = true;
   if (full) {
     // The surface is 800 x 600 from now on; the desktop's size may come later, as a size
@@ -382,6 +416,10 @@ void SdlDisplay::Resize(int width, int height) {
   if (!running_) return;
   // The window manager may take the window in or out of full screen by itself.
   fullScreen_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  // The window is back at the size it had before full screen: the way back is over.
+  if (windowedPending_ && !fullScreen_ && width == windowedWidth_ && height == windowedHeight_) {
+    windowedPending_ = false;
+  }
   if (width == clientWidth_ && height == clientHeight_) return;
   const bool hadRenderer = UseRenderer() && renderer_ != nullptr;
   clientWidth_ = width;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "media/display.h"
@@ -31,9 +32,22 @@ inline constexpr int kMaxSurfaceSide = 4096;
 inline constexpr std::int64_t kMaxRendererArea = std::int64_t{4096} * 4096;
 
 // Makes the game's window, hidden: titled with the game's name, client area the game's screen
-// (800 x 600), centred on the screen, resizable. Returns null when SDL cannot make it
-// (SDL_GetError says why).
+// (800 x 600), centred on the screen (PlaceWindow), resizable. Returns null when SDL cannot
+// make it (SDL_GetError says why).
 SDL_Window* CreateGameWindow();
+
+// A window's corner and size, or an area of the screen.
+struct WindowPlace {
+  int x;
+  int y;
+  int w;
+  int h;
+};
+// Where a window of `width` x `height` opens: centred in the screen's `usable` area (without
+// panels), but with its corner never outside it; SDL's centring when the area is unknown.
+WindowPlace PlaceWindow(const std::optional<WindowPlace>& usable, int width, int height);
+// The first display's usable area, as SDL reports it.
+std::optional<WindowPlace> ReadUsableBounds();
 
 // The facts the presenting path is chosen from, read from this process's environment.
 PresentFacts ReadPresentFacts();
@@ -122,9 +136,12 @@ class SdlDisplay : public media::Display {
   PixelRect shownPart_;
   bool paintAll_ = true;
   bool fullScreen_ = false;
-  // The client size before full screen, given back when it ends.
+  // The client size before full screen, given back when it ends; pending from leaving full
+  // screen until the window has that size again.
   int windowedWidth_ = 0;
   int windowedHeight_ = 0;
+  bool windowedPending_ = false;
+  bool toldNoFullScreen_ = false;
   // The back surface as an SDL surface, for scaling it onto the window surface.
   SDL_Surface* backWrap_ = nullptr;
   // For a window too large for SDL's window surface (X11 only); made on first need.
