@@ -60,18 +60,40 @@ x11_stop_display() {
   fi
 }
 
-# x11_start_wm DIR: openbox on the display, up when it has named itself on the root window
-# (three tries). Its log is DIR/openbox.log.
+# x11_start_wm DIR: openbox on the display, ready when it has framed a window of ours (three
+# tries). Its log is DIR/openbox.log. Openbox names itself on the root window early in its
+# start, before it answers requests to map a window; a window mapped in between is never
+# shown (seen on a fresh machine, where openbox's first start builds the font caches:
+# docs/testing.md), so the game starts only after a probe window was shown.
 X11_WM_PID=""
 X11_WM_LOG=""
 _wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+_probe_framed() {
+  local id
+  id="$(xdotool search --onlyvisible --name '^wm-probe$' 2>/dev/null | head -n 1)"
+  [ -n "$id" ] && ! xwininfo -tree -id "$id" 2>/dev/null | grep -q '^ *Parent window id: .*(the root window)'
+}
 x11_start_wm() {
   X11_WM_LOG="$1/openbox.log"
-  local _
+  local _ probe
   for _ in 1 2 3; do
     openbox --sm-disable >>"$X11_WM_LOG" 2>&1 &
     X11_WM_PID=$!
-    within 10 _wm_up && return 0
+    if within 10 _wm_up; then
+      # A probe mapped too early is never shown: another one, until one is.
+      for _ in 1 2 3 4 5 6; do
+        xmessage -title wm-probe wm-probe >/dev/null 2>&1 &
+        probe=$!
+        if within 10 _probe_framed; then
+          kill "$probe" 2>/dev/null || true
+          wait "$probe" 2>/dev/null || true
+          return 0
+        fi
+        kill "$probe" 2>/dev/null || true
+        wait "$probe" 2>/dev/null || true
+        log "openbox had not shown a window after 10 s; trying again"
+      done
+    fi
     x11_stop_wm
   done
   fail "openbox did not start on $DISPLAY"
@@ -164,6 +186,20 @@ _status_text() {
   fi
 }
 
+# _x11_game_threads: what each thread of the game's processes is doing (state, the kernel
+# function it waits in, its system call), and where its sockets lead.
+_x11_game_threads() {
+  local pid task
+  for pid in $(ps -o pid= --sid "$X11_GAME_PID" 2>/dev/null); do
+    for task in /proc/"$pid"/task/*; do
+      echo "    thread ${task##*/} of $pid ($(cat "$task/comm" 2>/dev/null)):" \
+        "state $(awk '{ print $3 }' "$task/stat" 2>/dev/null), waits in $(cat "$task/wchan" 2>/dev/null)," \
+        "system call $(cut -d ' ' -f 1 "$task/syscall" 2>/dev/null)"
+    done
+    echo "    sockets of $pid: $(find "/proc/$pid/fd" -maxdepth 1 -type l -printf '%l ' 2>/dev/null | grep -o 'socket:[^ ]*' | tr '\n' ' ')"
+  done
+}
+
 # _x11_listeners N: the sockets that listen as display N (/proc/net/unix: the abstract ones
 # are shared by every root on the machine), each with the process that holds it.
 _x11_listeners() {
@@ -193,6 +229,7 @@ x11_report() {
     if x11_game_alive; then
       echo "  still running $since s after its start; its processes (pid, state, wall and CPU time):"
       ps -o pid=,stat=,etime=,time=,args= --sid "$X11_GAME_PID" 2>/dev/null | cut -c 1-160 | sed 's/^/    /'
+      _x11_game_threads
     else
       [ -n "$X11_GAME_PID" ] && x11_game_status
       echo "  ended, $(_status_text "${X11_GAME_RC:-0}") (started $since s ago)"
