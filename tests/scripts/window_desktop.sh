@@ -2,7 +2,8 @@
 # window_desktop.sh: what a desktop can do to the real window: made 16384 and 32767 pixels a
 # side with the default presenting path, the game stays alive, its memory stays near its
 # normal figure and comes back when the window shrinks, and it closes normally; started with
-# no display at all, it says so and ends with status 1.
+# no display at all, or under a window manager that never shows its window, it says so and
+# ends with status 1.
 # Usage: bash window_desktop.sh BUILD_DIR SOURCE_DIR. Screenshots (and on failure what the test
 # saw) go to BUILD_DIR/window_desktop/.
 set -euo pipefail
@@ -83,4 +84,19 @@ done
 # Closed normally: SIGTERM is SDL_QUIT.
 kill -TERM "$pid"
 x11_game_ends 20 SIGTERM
+
+# --- 3. A window manager that never answers the request to show the window (stopped here;
+# --- openbox starting up drops it): the game says so and ends with status 1, not unseen.
+x11_start_wm "$work"
+kill -STOP "$X11_WM_PID"
+wm_continue() { if [ -n "$X11_WM_PID" ]; then kill -CONT "$X11_WM_PID" 2>/dev/null || true; fi; }
+test_on_exit wm_continue
+x11_start_game "$build" "$work/unshown.out" "$work/unshown.err" 120
+within 60 x11_game_ended || fail "unanswered window manager: the game still runs, unseen, after 60 s"
+x11_game_status
+[ "$X11_GAME_RC" -eq 1 ] || fail "unanswered window manager: $(_status_text "$X11_GAME_RC"), expected status 1"
+grep -q "^The window manager did not show the game's window within 30 s\.$" "$work/unshown.err" ||
+  fail "unanswered window manager: stderr lacks the message"
+wm_continue
+x11_stop_wm
 log "ok (screenshots in $shots)"
