@@ -122,7 +122,7 @@ for screen in 1024x768 1920x1080; do
   x11_start_display "$work/$screen" "$screen"
   x11_start_wm "$work/$screen"
 
-  x11_start_game "$build" "$work/$screen/game.out" "$work/$screen/game.err" 120
+  x11_start_game "$build" "$work/$screen/game.out" "$work/$screen/game.err" 600
   x11_wait_window 60 "$screen"
   find_client || fail "$screen: the game's window has no client area"
   # In a window the picture is the simulator's, exactly.

@@ -59,6 +59,7 @@ test_begin() {
   shots="$build/$TEST_NAME"
   work="$(mktemp -d)"
   trap _test_exit EXIT
+  set -o errtrace
   trap '_test_failed_command="$BASH_COMMAND (line $LINENO)"' ERR
   rm -rf "$shots"
   mkdir -p "$shots"
