@@ -25,7 +25,7 @@ mkdir -p "$project/build/deb"
 test_begin deb_package "$project/build/deb" "$project"
 started="$(date +%s.%N)"
 log() { printf 'clean-room-deb: [%6.1f s] %s\n' "$(seconds_since "$started")" "$*"; }
-# in_room COMMAND: COMMAND in the root, its output kept as $work/NAME.out and .err (the
+# in_room_logged NAME COMMAND WHAT: COMMAND in the root, its output kept as $work/NAME.out and .err (the
 # failure says its last lines).
 in_room_logged() {
   in_root "$room" "$2" >"$work/$1.out" 2>"$work/$1.err" || fail "$3: $(tail -n 20 "$work/$1.err")"
