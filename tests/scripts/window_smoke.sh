@@ -36,10 +36,10 @@ x11_find_box && fail "normal: an error box came up"
 x11_wait_window 1 normal
 geometry_is 800 600 || fail "normal: client area ${X11_W}x$X11_H, expected 800x600"
 if [ "$X11_X" != 112 ] || [ "$X11_Y" != 84 ]; then fail "normal: window at $X11_X,$X11_Y, expected centred at 112,84"; fi
-# The display has started: the client area is the game's picture (black where the intro
-# does not draw), not the white desktop.
-within 10 pixel_is $((X11_X + 2)) $((X11_Y + 2)) '#000000' ||
-  fail "normal: the top-left corner is $(pixel $((X11_X + 2)) $((X11_Y + 2))), not black"
+# The display has started: the client area is the game's picture, not the white desktop (black
+# at first; on a busy machine the first look can come when the intro has painted the corner).
+_painted() { ! pixel_is $((X11_X + 2)) $((X11_Y + 2)) '#FFFFFF'; }
+within 10 _painted || fail "normal: the top-left corner is still the white desktop"
 pixel_is 5 5 '#FFFFFF' || fail "normal: the desktop outside the window is not white"
 import -window root "$shots/normal.png"
 x11_find_box && fail "normal: an error box came up"
