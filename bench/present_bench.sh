@@ -16,10 +16,12 @@ floor="$build/bench/tamsor_present_floor"
 paths="${PATHS:-software accelerated}"
 each="${SECONDS_EACH:-10}"
 runs="${RUNS:-5}"
-fail() { echo "present_bench: $*" >&2; exit 1; }
-# shellcheck source=../tests/scripts/lib/x11.sh
+# shellcheck source-path=SCRIPTDIR source=../tests/scripts/lib/script_test.sh
+source "$root/tests/scripts/lib/script_test.sh"
+# shellcheck source-path=SCRIPTDIR source=../tests/scripts/lib/x11.sh
 source "$root/tests/scripts/lib/x11.sh"
-x11_require_tools Xvfb xdpyinfo xdotool python3
+fail() { echo "present_bench: $*" >&2; exit 1; }
+require_tools Xvfb xdpyinfo xdotool python3
 [ -x "$X11_GAME" ] || fail "no game at $X11_GAME"
 [ -x "$floor" ] || fail "no floor program at $floor (build the target tamsor_present_floor)"
 
@@ -27,8 +29,8 @@ work="$(mktemp -d)"
 pid=""
 wiggler=""
 cleanup() {
-  [ -n "$wiggler" ] && kill "$wiggler" 2>/dev/null || true
-  [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null || true
+  if [ -n "$wiggler" ]; then kill "$wiggler" 2>/dev/null || true; fi
+  if [ -n "$pid" ]; then kill -KILL "$pid" 2>/dev/null || true; fi
   x11_stop_display
   rm -rf "$work"
 }
@@ -81,7 +83,7 @@ for path in $paths; do
   sleep 2
   point 700 80
   xdotool mousedown 1
-  ( while :; do for p in "300 300" "380 260" "460 300" "380 340"; do point $p; sleep 0.05; done; done ) &
+  ( while :; do for p in "300 300" "380 260" "460 300" "380 340"; do point "${p% *}" "${p#* }"; sleep 0.05; done; done ) &
   wiggler=$!
   sleep 1
   result[$path,game_cpu]="$(cpu_percent)"

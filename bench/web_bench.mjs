@@ -4,44 +4,17 @@
 // time from asking for the page to its first picture on the canvas.
 //
 //   node web_bench.mjs NATIVE_FRAME_TIME PAGE_DIR
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import puppeteer from 'puppeteer-core';
+import { launchBrowser, startServer, within } from './page_server.mjs';
 
 const [nativeBench, pageDir] = process.argv.slice(2);
 const ROUNDS = 5;
 const LOADS = 5;
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-
-function startServer(dir) {
-  return new Promise((resolve, reject) => {
-    const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1',
-      '--directory', dir], { stdio: ['ignore', 'pipe', 'ignore'] });
-    const timer = setTimeout(() => reject(new Error('no server within 20 s')), 20000);
-    let seen = '';
-    server.stdout.on('data', (d) => {
-      seen += d.toString();
-      const m = /port (\d+)/.exec(seen);
-      if (m) {
-        clearTimeout(timer);
-        resolve({ server, port: Number(m[1]) });
-      }
-    });
-  });
-}
-
-async function within(seconds, what, test) {
-  const end = Date.now() + seconds * 1000;
-  for (;;) {
-    const value = await test();
-    if (value) return value;
-    if (Date.now() > end) throw new Error(`${what}: not within ${seconds} s`);
-    await new Promise((r) => setTimeout(r, 50));
-  }
-}
 
 function pageWeight() {
   const rows = [];
@@ -64,13 +37,7 @@ function pageWeight() {
 async function main() {
   const { server, port } = await startServer(pageDir);
   const profile = fs.mkdtempSync('/tmp/tamsor-bench-profile-');
-  const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: 'new',
-    userDataDir: profile,
-    args: ['--headless=new', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  });
+  const browser = await launchBrowser(profile);
   try {
     // 1. The heaviest frame, natively and in the browser, taking turns.
     const native = [];

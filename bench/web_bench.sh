@@ -27,5 +27,5 @@ if ! cmp -s "$root/tests/web/package-lock.json" "$modules/package-lock.json" ||
   cp "$root/tests/web/package.json" "$root/tests/web/package-lock.json" "$modules/"
   (cd "$modules" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund >/dev/null)
 fi
-cp "$root/bench/web_bench.mjs" "$modules/"
+cp "$root/bench/web_bench.mjs" "$root/tests/web/page_server.mjs" "$modules/"
 node "$modules/web_bench.mjs" "$native/bench/tamsor_frame_time" "$page"

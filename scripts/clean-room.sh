@@ -7,7 +7,7 @@
 #   1. the test command (./scripts/test.sh) to its end;
 #   2. the game command (./scripts/run-game.sh) under an Xvfb inside the root, until the window
 #      shows the menu as tamsor-sim draws it; then the window is closed and the game must end
-#      with status 0.
+#      with status 0 (scripts/clean-room-play.sh, in the root).
 # Prints how long each step took; exits non-zero on any failure. Needs root (debootstrap,
 # chroot, mounts in a private mount namespace that vanish with the script).
 #
@@ -24,6 +24,8 @@
 set -euo pipefail
 
 project="$(cd "$(dirname "$0")/.." && pwd -P)"
+# shellcheck source-path=SCRIPTDIR source=clean-room-lib.sh
+source "$project/scripts/clean-room-lib.sh"
 keep=0
 tests=1
 deb=0
@@ -117,27 +119,10 @@ mkdir -p "$root/home/player"
 git clone -q --no-local --no-hardlinks "$project" "$root/home/player/tamsor"
 git -C "$root/home/player/tamsor" log --oneline -1
 
-# in_root COMMAND...: runs a shell command in the root, as root, from the project's folder,
-# with the language set as these machines set it (the error box's font lookup needs it).
-in_root() {
-  unshare --mount --propagation private -- bash -c '
-    set -e
-    root="$1"; shift
-    mount -t proc proc "$root/proc"
-    mount --rbind /sys "$root/sys"
-    mount --rbind /dev "$root/dev"
-    mount -t tmpfs tmpfs "$root/dev/shm"
-    mount -t tmpfs tmpfs "$root/tmp"
-    exec chroot "$root" /usr/bin/env -i HOME=/home/player LANG=C.UTF-8 \
-      PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin TERM=dumb \
-      bash -c "cd /home/player/tamsor && $*"
-  ' in_root "$root" "$@"
-}
-
 # --- 3. The test command ---------------------------------------------------------------------
 if [ "$tests" -eq 1 ]; then
   step "README's test command: ./scripts/test.sh"
-  if ! in_root './scripts/test.sh' >"$root.test.log" 2>&1; then
+  if ! in_root "$root" 'cd tamsor && ./scripts/test.sh' >"$root.test.log" 2>&1; then
     tail -n 60 "$root.test.log" >&2
     fail "./scripts/test.sh failed in the fresh root (whole log: $root.test.log)"
   fi
@@ -147,58 +132,9 @@ fi
 
 # --- 4. The game command, under an Xvfb inside the root -------------------------------------
 step "README's game command: ./scripts/run-game.sh under Xvfb, until the menu shows"
-cat >"$root/home/player/play.sh" <<'PLAY'
-#!/usr/bin/env bash
-# Inside the root: the game command on a private Xvfb, watched until the menu shows as
-# tamsor-sim draws it, then closed through its window.
-set -euo pipefail
-cd /home/player/tamsor
-fail() { echo "play: FAIL: $*" >&2; [ -s /tmp/game.err ] && tail -n 20 /tmp/game.err >&2; exit 1; }
-# The game command installs what it needs first (Xvfb and xdotool among it).
-./scripts/deps.sh >/tmp/deps.log 2>&1 || { tail -n 20 /tmp/deps.log >&2; fail "deps.sh"; }
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>/tmp/display 2>/tmp/xvfb.log &
-xvfb=$!
-for _ in $(seq 100); do [ -s /tmp/display ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n 1 /tmp/display)"
-export SDL_AUDIODRIVER=dummy
-xdotool mousemove 0 0
-setsid ./scripts/run-game.sh >/tmp/game.out 2>/tmp/game.err &
-game=$!
-built=""
-wid=""
-for _ in $(seq 1200); do
-  kill -0 "$game" 2>/dev/null || fail "the game command ended before its window showed"
-  wid="$(xdotool search --onlyvisible --name '^Tamsor Game 2004$' 2>/dev/null | head -n 1 || true)"
-  [ -n "$wid" ] && break
-  sleep 0.5
-done
-[ -n "$wid" ] || fail "no game window within 10 minutes"
-echo "play: the window is up"
-eval "$(xdotool getwindowgeometry --shell "$wid")"
-# The menu as the simulator draws it, with the pointer where the real one is (the screen's
-# corner, up and left of the window): nothing highlighted.
-(cd build/release && printf 'move %d %d\nframes 300\nshot /tmp/menu.png\n' $((-X)) $((-Y)) | ./tamsor-sim >/dev/null)
-convert /tmp/menu.png -depth 8 rgb:/tmp/menu.rgb
-for _ in $(seq 120); do
-  import -window root -crop "800x600+$X+$Y" +repage -depth 8 rgb:/tmp/now.rgb 2>/dev/null || true
-  if cmp -s /tmp/now.rgb /tmp/menu.rgb; then built=yes; break; fi
-  sleep 0.5
-done
-import -window root /home/player/menu-shot.png 2>/dev/null || true
-[ -n "$built" ] || fail "the window never showed the menu as tamsor-sim draws it"
-echo "play: the menu shows, pixel for pixel as tamsor-sim draws it"
-python3 /home/player/tamsor/tests/scripts/lib/wm_close.py "$wid"
-for _ in $(seq 40); do kill -0 "$game" 2>/dev/null || break; sleep 0.25; done
-kill -0 "$game" 2>/dev/null && fail "the game did not end when its window was closed"
-rc=0
-wait "$game" || rc=$?
-[ "$rc" -eq 0 ] || fail "the game ended with status $rc"
-echo "play: closed through its window, status 0"
-kill "$xvfb" 2>/dev/null || true
-PLAY
-chmod +x "$root/home/player/play.sh"
-in_root 'bash /home/player/play.sh' || fail "the game command failed in the fresh root"
-cp "$root/home/player/menu-shot.png" "${root}.menu.png" 2>/dev/null && echo "clean-room: the menu in the root: ${root}.menu.png"
+kept="$root/home/player/tamsor/build/release/game_command"
+in_root "$root" 'tamsor/scripts/clean-room-play.sh' || fail "the game command failed in the fresh root (what it saw: $kept)"
+cp "$kept/menu.png" "$root.menu.png" 2>/dev/null && echo "clean-room: the menu in the root: $root.menu.png"
 took "the game command"
 
 step "both README commands passed in a fresh Debian 12 root"

@@ -3,13 +3,17 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/game_loop.h"
@@ -32,6 +36,39 @@ struct WindowDeleter {
 };
 
 const char* Getenv(const char* name) { return std::getenv(name); }
+
+// Showing the window waits inside SDL until the window manager has put it on the screen, with
+// no limit. A window manager that never does (openbox drops a request that comes while it is
+// still starting) would leave the game running unseen and silent; after the limit the game
+// says so and ends with status 1.
+class ShowWatch {
+ public:
+  explicit ShowWatch(std::chrono::seconds limit)
+      : thread_([this, limit] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          if (shown_.wait_for(lock, limit, [this] { return done_; })) return;
+          std::cerr << "The window manager did not show the game's window within " << limit.count()
+                    << " s." << std::endl;
+          std::_Exit(1);
+        }) {}
+  ShowWatch(const ShowWatch&) = delete;
+  ShowWatch& operator=(const ShowWatch&) = delete;
+  ~ShowWatch() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    shown_.notify_one();
+    thread_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable shown_;
+  bool done_ = false;
+  std::thread thread_;  // last: it starts once the rest is made
+};
+constexpr std::chrono::seconds kShowLimit{30};
 
 int RunGame(const tamsor::session::GameOptions& options) {
   using namespace tamsor;
@@ -81,6 +118,10 @@ int RunGame(const tamsor::session::GameOptions& options) {
   app::GameLoop loop(game, window.get(), display, input, sound, errors);
   if (recorder) loop.SetRecorder(&*recorder);
   loop.SetPicturesFolder(session::PicturesFolder(Getenv));
+  if (window) {
+    const ShowWatch watch(kShowLimit);
+    SDL_ShowWindow(window.get());
+  }
   loop.ShowWindow();
   const int status = loop.Run();
   // Closed while its failure can still be told.

@@ -9,55 +9,29 @@
 # replayed by tamsor-sim, must close the same way and write the same picture as F12 did.
 # Usage: bash e2e_player.sh BUILD_DIR SOURCE_DIR. Screenshots go to BUILD_DIR/e2e_player/.
 set -euo pipefail
-
-build="$(cd "$1" && pwd -P)"
-source_dir="$(cd "$2" && pwd -P)"
+started="$(date +%s.%N)"
+# shellcheck source-path=SCRIPTDIR source=lib/script_test.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib/script_test.sh"
+# shellcheck source-path=SCRIPTDIR source=lib/x11.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib/x11.sh"
+test_begin e2e_player "$@"
 X11_GAME="$build/tamsor"
 sim="$build/tamsor-sim"
-shots="$build/e2e_player"
-started="$(date +%s.%N)"
-
-work=""
-fail() {
-  echo "e2e_player: FAIL: $*" >&2
-  if [ -n "$work" ]; then
-    for f in "$work"/*.err; do
-      [ -s "$f" ] && { echo "--- $(basename "$f") (last lines):" >&2; tail -n 25 "$f" >&2; }
-    done
-  fi
-  echo "e2e_player: screenshots and references are in $shots" >&2
-  exit 1
-}
 log() { echo "e2e_player: [$(seconds_since "$started") s] $*"; }
-
-# shellcheck source=lib/x11.sh
-source "$(dirname "${BASH_SOURCE[0]}")/lib/x11.sh"
-
-x11_require_tools Xvfb xdpyinfo xdotool xwininfo import convert compare sox python3 setsid timeout
+require_tools Xvfb xdpyinfo xdotool xwininfo import convert compare sox python3 setsid timeout
 [ -x "$X11_GAME" ] || fail "no game at $X11_GAME"
 [ -x "$sim" ] || fail "no simulator at $sim"
 for f in layout.dxg puzzle0.dxg puzzle1.dxg Particles.dxg; do
   [ -s "$build/data/$f" ] || fail "no data file $build/data/$f"
 done
 
-work="$(mktemp -d)"
 # The player's home, where F12's pictures go (it has no pictures folder of its own).
 mkdir -p "$work/home"
 grabber=""
-cleanup() {
-  if [ -n "$grabber" ]; then kill "$grabber" 2>/dev/null || true; fi
-  x11_kill_game
-  x11_stop_display
-  rm -rf "$work"
-}
-trap cleanup EXIT
-rm -rf "$shots"
+stop_grabber() { if [ -n "$grabber" ]; then kill "$grabber" 2>/dev/null || true; fi; }
+test_on_exit stop_grabber
 mkdir -p "$shots/ref"
 ref="$shots/ref"
-
-# The sanitizer build reports leaks at exit; the known ones of the system libraries are
-# suppressed (a leak anywhere else makes the exit status non-zero, which the test checks).
-export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$source_dir/tests/lsan.supp:print_suppressions=0}"
 
 # --- The expected pictures, from the simulator ----------------------------------------------
 # tamsor-sim runs the same core frame by frame; its back surface is what the window must show
@@ -173,7 +147,7 @@ start_and_watch_intro() {
     "$ref/caption_menu0.rgb" "$work/intro" "$audio" 90 2>"$work/grab.err" &
   grabber=$!
   HOME="$work/home" x11_start_game "$build" "$work/game.out" "$work/game.err" 240 --record "$work/session.txt"
-  within 30 x11_find_window || fail "no window titled \"$X11_TITLE\" appeared"
+  x11_wait_window 30 "start"
 
   # 1. The window: its title and an 800x600 client area.
   if [ "$X11_W" != 800 ] || [ "$X11_H" != 600 ]; then fail "client area ${X11_W}x$X11_H, expected 800x600"; fi
@@ -446,9 +420,7 @@ end_time="$(now)"
 # The click is instant: it lands between two frames and still counts.
 x11_point 167 558
 xdotool click 1
-within 20 eval '! x11_game_alive' || fail "the game did not end after an instant click on the exit button"
-rc="$(x11_game_status)"
-[ "$rc" -eq 0 ] || fail "the game ended with status $rc after the exit button, expected 0"
+x11_game_ends 20 "an instant click on the exit button"
 if grep -Eq 'Sanitizer|runtime error' "$work/game.err"; then fail "sanitizer reports on stderr"; fi
 log "9. exit button: the program ended with status 0"
 
@@ -496,7 +468,7 @@ rm -f "$run/data/layout.dxg"
 run="$(cd "$run" && pwd -P)"
 export SDL_DISKAUDIOFILE="$work/missing.raw"
 x11_start_game "$run" "$work/missing.out" "$work/missing.err" 60
-within 30 x11_find_box || fail "missing layout.dxg: no error box appeared"
+x11_wait_box 30 "missing layout.dxg"
 expected="Cannot open file \"$run/data/layout.dxg\". "
 has_message() { grep -q "^Cannot open file" "$work/missing.err" && grep -qF -- "$expected" "$work/missing.err"; }
 within 5 has_message || fail "missing layout.dxg: stderr lacks a line beginning with: $expected"
@@ -508,9 +480,7 @@ within 20 x11_find_window || fail "missing layout.dxg: no game window after the 
 wait_screen 30 black "$full" "missing layout.dxg"
 raw_png "$work/now.rgb" "$full" "$shots/10b_missing_window.png"
 x11_close_window || fail "missing layout.dxg: could not send the window its close request"
-within 20 eval '! x11_game_alive' || fail "missing layout.dxg: the game did not end when its window was closed"
-rc="$(x11_game_status)"
-[ "$rc" -eq 0 ] || fail "missing layout.dxg: exit status $rc after closing the window, expected 0"
+x11_game_ends 20 "missing layout.dxg: its window closed"
 [ "$(grep -c '^Cannot open file' "$work/missing.err")" -eq 1 ] || fail "missing layout.dxg: the message was reported more than once"
 if grep -Eq 'Sanitizer|runtime error' "$work/missing.err"; then fail "missing layout.dxg: sanitizer reports on stderr"; fi
 # No frame ever ran, so nothing was heard.
@@ -518,4 +488,4 @@ missing_peak="$(audio_peak "$work/missing.raw" 0 "$(audio_bytes "$work/missing.r
 level_below "$missing_peak" 0.002 || fail "missing layout.dxg: sound in the audio file (peak $missing_peak)"
 log "10. missing layout.dxg: box, message with the full path, black window, closed with status 0"
 
-echo "e2e_player: ok in $(seconds_since "$started") s (screenshots in $shots)"
+log "ok in $(seconds_since "$started") s (screenshots in $shots)"

@@ -8,43 +8,22 @@
 # SIGTERM.
 # Usage: bash install_tree.sh BUILD_DIR SOURCE_DIR.
 set -euo pipefail
-
-build="$(cd "$1" && pwd -P)"
-source_dir="$(cd "$2" && pwd -P)"
+# shellcheck source-path=SCRIPTDIR source=lib/script_test.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib/script_test.sh"
+# shellcheck source-path=SCRIPTDIR source=lib/x11.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib/x11.sh"
+test_begin install_tree "$@"
 sim="$build/tamsor-sim"
 app_id=org.tamsor.game
-
-work=""
-fail() {
-  echo "install_tree: FAIL: $*" >&2
-  if [ -n "$work" ]; then
-    for f in "$work"/*.err; do
-      [ -s "$f" ] && { echo "--- $(basename "$f") (last lines):" >&2; tail -n 25 "$f" >&2; }
-    done
-  fi
-  exit 1
-}
-
-# shellcheck source=lib/x11.sh
-source "$(dirname "${BASH_SOURCE[0]}")/lib/x11.sh"
-x11_require_tools Xvfb xdpyinfo xdotool xwininfo import convert compare identify setsid timeout \
+require_tools Xvfb xdpyinfo xdotool xwininfo import convert compare identify setsid timeout \
   desktop-file-validate appstreamcli
 [ -x "$sim" ] || fail "no simulator at $sim"
 
-work="$(mktemp -d)"
-cleanup() {
-  x11_kill_game
-  x11_stop_display
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$source_dir/tests/lsan.supp:print_suppressions=0}"
-
 # --- 1. Install: a prefix, and a staged tree under DESTDIR.
 cmake --install "$build" --prefix "$work/prefix" >"$work/install.out" 2>"$work/install.err" ||
-  fail "cmake --install into a prefix failed"
+  fail "cmake --install into a prefix failed: $(tail -n 20 "$work/install.err")"
 DESTDIR="$work/stage" cmake --install "$build" --prefix /usr >"$work/stage.out" 2>"$work/stage.err" ||
-  fail "cmake --install with DESTDIR failed"
+  fail "cmake --install with DESTDIR failed: $(tail -n 20 "$work/stage.err")"
 
 for root in "$work/prefix" "$work/stage/usr"; do
   for f in bin/tamsor-game bin/tamsor-make-puzzle; do
@@ -69,11 +48,8 @@ for root in "$work/prefix" "$work/stage/usr"; do
   done
 done
 
-# --- 2. The menu as tamsor-sim draws it, with the pointer outside the window.
-(cd "$build" && printf 'move -10 -10\nframes 400\nshot %s\n' "$work/menu.png" | "$sim" >/dev/null) ||
-  fail "tamsor-sim could not draw the menu"
-full=800x600+0+0
-raw_crop "$work/menu.png" "$full" "$work/menu.rgb"
+# --- 2. The menu as tamsor-sim draws it.
+x11_sim_menu "$sim" "$build" "$work/menu"
 
 x11_start_display "$work"
 xdotool mousemove 5 5
@@ -83,16 +59,16 @@ export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software SDL_
 export XDG_DATA_HOME="$work/xdg"
 mkdir -p "$work/elsewhere"
 
-menu_shown() {
-  x11_grab "$work/now.rgb" "$full" 2>/dev/null && [ "$(raw_diff "$work/now.rgb" "$work/menu.rgb" "$full")" = 0 ]
-}
 # start_installed NAME: starts X11_GAME from $work/elsewhere and waits for the menu.
 start_installed() {
   x11_start_game "$work/elsewhere" "$work/$1.out" "$work/$1.err" 120
-  within 30 x11_find_window || fail "$1: no game window"
-  [ "$X11_W" = 800 ] && [ "$X11_H" = 600 ] || fail "$1: window ${X11_W}x$X11_H"
+  x11_wait_window 30 "$1"
+  if [ "$X11_W" != 800 ] || [ "$X11_H" != 600 ]; then fail "$1: window ${X11_W}x$X11_H"; fi
   x11_find_box && fail "$1: an error box came up"
-  within 60 menu_shown || { raw_png "$work/now.rgb" "$full" "$build/install_tree_$1.png"; fail "$1: the menu did not show (see $build/install_tree_$1.png)"; }
+  within 60 x11_menu_shown "$work/menu" || {
+    raw_png "$work/now.rgb" 800x600+0+0 "$shots/$1-last-screen.png"
+    fail "$1: the menu did not show ($(raw_diff "$work/now.rgb" "$work/menu.rgb" 800x600+0+0) pixels differ)"
+  }
 }
 
 # --- 3. The prefix moved elsewhere, started from its desktop entry's Exec line.
@@ -102,9 +78,7 @@ X11_GAME="$(PATH="$work/moved/bin:$PATH" command -v "${exec_line%% *}")" || fail
 [ "$X11_GAME" = "$work/moved/bin/tamsor-game" ] || fail "Exec=$exec_line runs $X11_GAME"
 start_installed moved
 x11_press 160 558 0.3
-within 20 eval '! x11_game_alive' || fail "moved: the exit button did not close the game"
-rc="$(x11_game_status)"
-[ "$rc" = 0 ] || fail "moved: exit status $rc"
+x11_game_ends 20 "moved: the exit button"
 [ ! -e "$work/xdg" ] || fail "moved: the game wrote into the player's folder: $(find "$work/xdg")"
 
 # --- 3b. A bad list in the player's folder never locks the player out, nor does an empty
@@ -154,20 +128,17 @@ rm -rf "$work/elsewhere/data" "$work/xdg"
 # --- by the installed tamsor-make-puzzle (no output named: the player's folder).
 convert -size 640x480 gradient:'#d04020-#2040d0' "$work/own.png"
 made="$("$work/stage/usr/bin/tamsor-make-puzzle" "$work/own.png" "Own Picture" 2>"$work/make.err")" ||
-  fail "tamsor-make-puzzle without an output failed"
-[ "$made" = "$XDG_DATA_HOME/tamsor-game/data/puzzle0.dxg" ] && [ -s "$made" ] ||
+  fail "tamsor-make-puzzle without an output failed: $(cat "$work/make.err")"
+if [ "$made" != "$XDG_DATA_HOME/tamsor-game/data/puzzle0.dxg" ] || [ ! -s "$made" ]; then
   fail "tamsor-make-puzzle wrote \"$made\", not the player's puzzle0.dxg"
+fi
 mkdir -p "$work/ref/data"
 cp "$build"/data/*.dxg "$work/ref/data/"
 cp "$made" "$work/ref/data/puzzle0.dxg"
-(cd "$work/ref" && printf 'move -10 -10\nframes 400\nshot %s\n' "$work/menu.png" | "$sim" >/dev/null) ||
-  fail "tamsor-sim could not draw the menu with the player's picture"
-raw_crop "$work/menu.png" "$full" "$work/menu.rgb"
+x11_sim_menu "$sim" "$work/ref" "$work/menu"
 X11_GAME="$work/stage/usr/bin/tamsor-game"
 start_installed staged
 kill -TERM "$X11_GAME_PID"
-within 20 eval '! x11_game_alive' || fail "staged: SIGTERM did not end the game"
-rc="$(x11_game_status)"
-[ "$rc" = 0 ] || fail "staged: exit status $rc"
+x11_game_ends 20 "staged: SIGTERM"
 
-echo "install_tree: ok"
+log ok

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # sim_acceptance.sh: tamsor-sim scripts: the intro's timing, the exit button, a whole game
 # played from the menu to the applause, script errors and data files that fail the start.
+# Usage: bash sim_acceptance.sh BUILD_DIR SOURCE_DIR.
 set -euo pipefail
-build="$1"
+# shellcheck source-path=SCRIPTDIR source=lib/script_test.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib/script_test.sh"
+test_begin sim_acceptance "$@"
 sim="$build/tamsor-sim"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
 cd "$build"
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # Ten frames, ten lines.
 [ "$(printf 'frames 10\n' | "$sim" | wc -l)" -eq 10 ] || fail "frames 10 did not print ten lines"
@@ -125,12 +125,12 @@ for broken in puzzle1.dxg:missing Particles.dxg:empty puzzle0.dxg:half; do
   case "$how" in
     missing) rm "$dir/data/$file" ;;
     empty) : > "$dir/data/$file" ;;
-    half) head -c "$(($(stat -c %s "$dir/data/$file") / 2))" "$build/data/$file" > "$dir/data/$file" ;;
+    half) head -c "$(($(stat -c %s "$build/data/$file") / 2))" "$build/data/$file" > "$dir/data/$file" ;;
   esac
   rc=0
   (cd "$dir" && printf 'frames 5\nshot x.png\n' | "$sim" > out.txt 2> err.txt) || rc=$?
   [ "$rc" -eq 3 ] || fail "$file $how: exit status $rc, expected 3"
   grep -qF "$dir/data/$file" "$dir/err.txt" || fail "$file $how: the message does not name the file: $(cat "$dir/err.txt")"
-  [ ! -s "$dir/out.txt" ] && [ ! -e "$dir/x.png" ] || fail "$file $how: the script ran"
+  if [ -s "$dir/out.txt" ] || [ -e "$dir/x.png" ]; then fail "$file $how: the script ran"; fi
 done
-echo "sim acceptance: all checks passed"
+log "all checks passed"

@@ -2,49 +2,32 @@
 # window_desktop.sh: what a desktop can do to the real window: made 16384 and 32767 pixels a
 # side with the default presenting path, the game stays alive, its memory stays near its
 # normal figure and comes back when the window shrinks, and it closes normally; started with
-# no display at all, it says so and ends with status 1.
-# Usage: bash window_desktop.sh BUILD_DIR SOURCE_DIR. Screenshots go to BUILD_DIR/window_desktop/.
+# no display at all, or under a window manager that never shows its window, it says so and
+# ends with status 1.
+# Usage: bash window_desktop.sh BUILD_DIR SOURCE_DIR. Screenshots (and on failure what the test
+# saw) go to BUILD_DIR/window_desktop/.
 set -euo pipefail
-
-build="$(cd "$1" && pwd -P)"
-source_dir="$(cd "$2" && pwd -P)"
-X11_GAME="$build/tamsor"
-shots="$build/window_desktop"
-
-work=""
-fail() {
-  echo "window_desktop: FAIL: $*" >&2
-  [ -n "$work" ] && [ -s "$work/game.err" ] && { echo "--- game.err:" >&2; tail -n 20 "$work/game.err" >&2; }
-  exit 1
-}
-
-# shellcheck source=lib/x11.sh
+# shellcheck source-path=SCRIPTDIR source=lib/script_test.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib/script_test.sh"
+# shellcheck source-path=SCRIPTDIR source=lib/x11.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib/x11.sh"
-
-x11_require_tools Xvfb xdpyinfo xdotool xwininfo import setsid timeout
+test_begin window_desktop "$@"
+X11_GAME="$build/tamsor"
+require_tools Xvfb xdpyinfo xdotool xwininfo import setsid timeout
 [ -x "$X11_GAME" ] || fail "no game at $X11_GAME"
 
-work="$(mktemp -d)"
-cleanup() {
-  x11_kill_game
-  x11_stop_display
-  rm -rf "$work"
-}
-trap cleanup EXIT
-rm -rf "$shots"
-mkdir -p "$shots"
-export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$source_dir/tests/lsan.supp:print_suppressions=0}"
 # Memory freed by the game must be seen to go back: the sanitizer's quarantine would hold on
 # to the last surfaces otherwise.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0"
 
 # --- 1. No display: SDL would pick a driver that shows nothing; the game refuses. ----------
-rc=0
-(cd "$build" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy \
-  XDG_RUNTIME_DIR="$work" timeout -s KILL 30 "$X11_GAME" >"$work/nodisplay.out" 2>"$work/nodisplay.err") || rc=$?
-[ "$rc" -eq 1 ] || fail "no display: exit status $rc, expected 1"
-grep -q "^No display is available" "$work/nodisplay.err" ||
-  fail "no display: stderr lacks the message: $(cat "$work/nodisplay.err")"
+# (Empty is unset to X, Wayland and SDL alike.)
+DISPLAY="" WAYLAND_DISPLAY="" SDL_VIDEODRIVER="" SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR="$work" \
+  x11_start_game "$build" "$work/nodisplay.out" "$work/nodisplay.err" 30
+within 30 x11_game_ended || fail "no display: the game did not end"
+x11_game_status
+[ "$X11_GAME_RC" -eq 1 ] || fail "no display: the game ended with $(_status_text "$X11_GAME_RC"), expected status 1"
+grep -q "^No display is available" "$work/nodisplay.err" || fail "no display: stderr lacks the message"
 
 # --- 2. Huge windows, with whatever path the game picks by itself. -------------------------
 x11_start_display "$work"
@@ -52,11 +35,9 @@ unset SDL_VIDEODRIVER SDL_RENDER_DRIVER SDL_FRAMEBUFFER_ACCELERATION TAMSOR_PRES
 export SDL_AUDIODRIVER=dummy
 
 x11_start_game "$build" "$work/game.out" "$work/game.err" 120
-within 30 x11_find_window || fail "no game window appeared"
+x11_wait_window 30 "default path"
 pid="$(xdotool getwindowpid "$X11_WID")"
 rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status"; }
-pixel() { import -window root -crop "1x1+$1+$2" +repage -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -n 1; }
-pixel_is() { [ "$(pixel "$1" "$2")" = "$3" ]; }
 size_is() {
   x11_find_window && [ "$X11_W" = "$1" ] && [ "$X11_H" = "$2" ]
 }
@@ -64,7 +45,7 @@ size_is() {
 # once the game has settled.
 sleep 2
 normal="$(rss_kb)"
-echo "window_desktop: resident at 800x600: $((normal / 1024)) MB"
+log "resident at 800x600: $((normal / 1024)) MB"
 
 # A screen's worth of window costs a few MB; a surface capped at 4096 a side 64 MB. Anything
 # that grows with the window itself would cost gigabytes.
@@ -81,7 +62,7 @@ for side in 16384 32767 800; do
     last=$kb
     sleep 0.2
   done
-  echo "window_desktop: resident at ${side}x$side: peak $((peak / 1024)) MB, last $((last / 1024)) MB"
+  log "resident at ${side}x$side: peak $((peak / 1024)) MB, last $((last / 1024)) MB"
   ((peak - normal < limit_kb)) ||
     fail "at ${side}x$side the game holds $((peak / 1024)) MB, more than 256 MB above its $((normal / 1024)) MB"
   # Taken off the screen and put back, the window shows nothing until the game paints it
@@ -102,8 +83,20 @@ done
 
 # Closed normally: SIGTERM is SDL_QUIT.
 kill -TERM "$pid"
-_ended() { ! x11_game_alive; }
-within 20 _ended || fail "the game did not end after SIGTERM"
-status="$(x11_game_status)"
-[ "$status" -eq 0 ] || fail "exit status $status after SIGTERM, expected 0"
-echo "window_desktop: ok (screenshots in $shots)"
+x11_game_ends 20 SIGTERM
+
+# --- 3. A window manager that never answers the request to show the window (stopped here;
+# --- openbox starting up drops it): the game says so and ends with status 1, not unseen.
+x11_start_wm "$work"
+kill -STOP "$X11_WM_PID"
+wm_continue() { if [ -n "$X11_WM_PID" ]; then kill -CONT "$X11_WM_PID" 2>/dev/null || true; fi; }
+test_on_exit wm_continue
+x11_start_game "$build" "$work/unshown.out" "$work/unshown.err" 120
+within 60 x11_game_ended || fail "unanswered window manager: the game still runs, unseen, after 60 s"
+x11_game_status
+[ "$X11_GAME_RC" -eq 1 ] || fail "unanswered window manager: $(_status_text "$X11_GAME_RC"), expected status 1"
+grep -q "^The window manager did not show the game's window within 30 s\.$" "$work/unshown.err" ||
+  fail "unanswered window manager: stderr lacks the message"
+wm_continue
+x11_stop_wm
+log "ok (screenshots in $shots)"

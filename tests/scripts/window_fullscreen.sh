@@ -4,44 +4,20 @@
 # with its aspect kept and black bars; a drag in full screen picks a tray piece and places it
 # on its board place; F11 again gives back the 800 x 600 window, unscaled; and a click on the
 # scaled exit button closes the game with status 0.
-# Usage: bash window_fullscreen.sh BUILD_DIR SOURCE_DIR. Screenshots go to
-# BUILD_DIR/window_fullscreen/.
+# Usage: bash window_fullscreen.sh BUILD_DIR SOURCE_DIR. Screenshots (and on failure what the
+# test saw) go to BUILD_DIR/window_fullscreen/.
 set -euo pipefail
-
-build="$(cd "$1" && pwd -P)"
-source_dir="$(cd "$2" && pwd -P)"
+# shellcheck source-path=SCRIPTDIR source=lib/script_test.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib/script_test.sh"
+# shellcheck source-path=SCRIPTDIR source=lib/x11.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib/x11.sh"
+test_begin window_fullscreen "$@"
 X11_GAME="$build/tamsor"
 sim="$build/tamsor-sim"
-shots="$build/window_fullscreen"
-
-work=""
-fail() {
-  echo "window_fullscreen: FAIL: $*" >&2
-  [ -n "$work" ] && [ -s "$work/game.err" ] && { echo "--- game.err:" >&2; tail -n 20 "$work/game.err" >&2; }
-  echo "window_fullscreen: screenshots are in $shots" >&2
-  exit 1
-}
-log() { echo "window_fullscreen: $*"; }
-
-# shellcheck source=lib/x11.sh
-source "$(dirname "${BASH_SOURCE[0]}")/lib/x11.sh"
-
-x11_require_tools Xvfb xdpyinfo xdotool xwininfo xprop import convert compare openbox setsid timeout
+require_tools Xvfb xdpyinfo xdotool xwininfo xprop import convert compare openbox setsid timeout
 [ -x "$X11_GAME" ] || fail "no game at $X11_GAME"
 [ -x "$sim" ] || fail "no simulator at $sim"
 
-work="$(mktemp -d)"
-wm_pid=""
-cleanup() {
-  x11_kill_game
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
-  x11_stop_display
-  rm -rf "$work"
-}
-trap cleanup EXIT
-rm -rf "$shots"
-mkdir -p "$shots"
-export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$source_dir/tests/lsan.supp:print_suppressions=0}"
 unset SDL_VIDEODRIVER SDL_RENDER_DRIVER SDL_FRAMEBUFFER_ACCELERATION TAMSOR_PRESENT
 export SDL_AUDIODRIVER=dummy
 
@@ -104,7 +80,6 @@ find_client() {
   X11_Y="$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")"
 }
 fs_size_is() { find_client && [ "$X11_W" = "$1" ] && [ "$X11_H" = "$2" ]; }
-pixel() { import -window root -crop "1x1+$1+$2" +repage -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -n 1; }
 # scaled_error REF [GW GH [GX GY]]: how far the full-screen picture is from the simulator's
 # picture REF scaled to the viewport (normalised RMSE, 0..1; the game's filter and
 # ImageMagick's differ a little), over the game's rectangle GW x GH at GX, GY (all of it unless
@@ -129,7 +104,7 @@ click_until() {
     xdotool click 1
     if [ "${REST:-}" = corner ]; then xdotool mousemove 0 0; else fs_point 300 300; fi
     within 4 scaled_close "${@:3}" && return 0
-    log "   the press at game $1,$2 did not give $3 yet (error $(scaled_error "${@:3}"))"
+    log "   the press at game $1,$2 did not give $3 yet (try $attempt, error $(scaled_error "${@:3}"))"
   done
   return 1
 }
@@ -145,18 +120,11 @@ for screen in 1024x768 1920x1080; do
   # A folder per display: the number file of the last one must not be read for this one.
   mkdir -p "$work/$screen"
   x11_start_display "$work/$screen" "$screen"
-  _wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-  for attempt in 1 2 3; do
-    openbox --sm-disable >"$work/openbox.log" 2>&1 &
-    wm_pid=$!
-    within 10 _wm_up && break
-    kill "$wm_pid" 2>/dev/null || true
-    wm_pid=""
-  done
-  [ -n "$wm_pid" ] || fail "$screen: openbox did not start on $DISPLAY: $(cat "$work/openbox.log")"
+  x11_start_wm "$work/$screen"
 
-  x11_start_game "$build" "$work/game.out" "$work/game.err" 120
-  within 60 find_client || fail "$screen: no game window appeared"
+  x11_start_game "$build" "$work/$screen/game.out" "$work/$screen/game.err" 600
+  x11_wait_window 60 "$screen"
+  find_client || fail "$screen: the game's window has no client area"
   # In a window the picture is the simulator's, exactly.
   xdotool mousemove 0 0
   within 15 window_is menu0 || { x11_shot "$shots/$screen-FAILED-window.png"; fail "$screen: the window never showed the menu ($(raw_diff "$work/now.rgb" "$work/menu0.rgb" 800x600+0+0) pixels differ)"; }
@@ -164,12 +132,11 @@ for screen in 1024x768 1920x1080; do
   # 1. F11: the whole screen, the picture scaled into the viewport, black bars.
   toggle F11
   within 10 fs_size_is "$SW" "$SH" || fail "$screen: F11 did not fill the screen (${X11_W}x$X11_H)"
-  [ "$X11_X" = 0 ] && [ "$X11_Y" = 0 ] || fail "$screen: full screen at $X11_X,$X11_Y"
+  if [ "$X11_X" != 0 ] || [ "$X11_Y" != 0 ]; then fail "$screen: full screen at $X11_X,$X11_Y"; fi
   within 10 scaled_close menu0 || fail "$screen: the full-screen picture is not the scaled menu (error $(scaled_error menu0))"
   import -window root "$shots/$screen-menu.png"
-  if ((VX > 0)); then
-    [ "$(pixel $((VX / 2)) $((SH / 2)))" = '#000000' ] && [ "$(pixel $((SW - VX / 2)) $((SH / 2)))" = '#000000' ] ||
-      fail "$screen: the bars beside the picture are not black"
+  if ((VX > 0)) && ! { pixel_is $((VX / 2)) $((SH / 2)) '#000000' && pixel_is $((SW - VX / 2)) $((SH / 2)) '#000000'; }; then
+    fail "$screen: the bars beside the picture are not black"
   fi
   log "$screen: F11 fills the screen, picture at ${VW}x$VH+$VX+$VY (error $(scaled_error menu0))"
 
@@ -224,19 +191,14 @@ PY
   # 4. Alt+Enter into full screen, and a click on the scaled exit button closes the game.
   toggle alt+Return
   within 10 fs_size_is "$SW" "$SH" || fail "$screen: Alt+Enter did not fill the screen"
-  _ended() { ! x11_game_alive; }
-  for attempt in 1 2 3; do
+  for _ in 1 2 3; do
     fs_press 150 550
-    within 5 _ended && break
+    within 5 x11_game_ended && break
   done
-  _ended || fail "$screen: the scaled exit button did not close the game"
-  status="$(x11_game_status)"
-  [ "$status" -eq 0 ] || fail "$screen: exit status $status after the exit button"
+  x11_game_ends 1 "$screen: the scaled exit button"
   log "$screen: Alt+Enter, and the scaled exit button closed the game (status 0)"
 
-  kill "$wm_pid" 2>/dev/null || true
-  wait "$wm_pid" 2>/dev/null || true
-  wm_pid=""
+  x11_stop_wm
   x11_stop_display
 done
 # --- Hurried and impossible full screens, and a screen smaller than the window.
@@ -247,26 +209,15 @@ settled_window() {
   x11_shot "$shots/FAILED-$1.png"
   fail "$1: the window is ${X11_W}x$X11_H at $X11_X,$X11_Y, $(raw_diff "$work/now.rgb" "$work/menu0.rgb" 800x600+0+0) pixels off the unscaled menu"
 }
+# start_menu WHERE: the game in folder WHERE of the work folder, until its window shows the menu.
 start_menu() {
-  x11_start_game "$build" "$work/game.out" "$work/game.err" 120
-  within 60 find_client || fail "$1: no game window appeared"
+  x11_start_game "$build" "$work/$1/game.out" "$work/$1/game.err" 120
+  x11_wait_window 60 "$1"
+  find_client || fail "$1: the game's window has no client area"
   settled_window "$1-start"
 }
-# start_wm WHERE: openbox on this display (tried three times, as above).
-start_wm() {
-  local attempt
-  for attempt in 1 2 3; do
-    openbox --sm-disable >"$work/openbox.log" 2>&1 &
-    wm_pid=$!
-    within 10 _wm_up && return 0
-    kill "$wm_pid" 2>/dev/null || true
-    wm_pid=""
-    sleep 0.5
-  done
-  fail "$1: openbox did not start on $DISPLAY: $(cat "$work/openbox.log")"
-}
-mkdir -p "$work/extra" "$work/small"
-x11_start_display "$work/extra" 1024x768
+mkdir -p "$work/no-wm" "$work/hurried" "$work/640x480"
+x11_start_display "$work/no-wm" 1024x768
 # No window manager: full screen cannot be had; the window stays as it was, picture and all,
 # however often F11 comes.
 start_menu no-wm
@@ -277,11 +228,11 @@ xdotool key --delay 15 F11 F11 F11 F11 F11 F11 F11 F11 F11 F11 F11 F11 F11 F11 F
 sleep 1
 settled_window no-wm-20-F11
 [ "$X11_X,$X11_Y" = "112,84" ] || fail "no-wm: after 20 F11 the window is at $X11_X,$X11_Y, not 112,84"
-grep -q "Full screen needs a window manager" "$work/game.err" || fail "no-wm: nothing said why F11 did nothing"
+grep -q "Full screen needs a window manager" "$work/no-wm/game.err" || fail "no-wm: nothing said why F11 did nothing"
 x11_kill_game
 log "no window manager: F11 leaves the 800x600 window and its picture as they were (20 presses too)"
 # With a window manager, F11 every 15 ms: each even burst ends in the 800x600 window.
-start_wm hurried
+x11_start_wm "$work/hurried"
 start_menu hurried
 for burst in 2 4 6 10 20; do
   xdotool windowfocus "$X11_WID"
@@ -292,21 +243,23 @@ for burst in 2 4 6 10 20; do
 done
 x11_kill_game
 log "openbox: bursts of F11 at 15 ms each end in the 800x600 window with its picture"
-kill "$wm_pid" 2>/dev/null || true
-wait "$wm_pid" 2>/dev/null || true
-wm_pid=""
+x11_stop_wm
 x11_stop_display
 # A 640x480 screen: the window's corner, and with it the title bar, stays on the screen.
-x11_start_display "$work/small" 640x480
-start_wm 640x480
-x11_start_game "$build" "$work/game.out" "$work/game.err" 120
-within 60 find_client || fail "640x480: no game window appeared"
+x11_start_display "$work/640x480" 640x480
+x11_start_wm "$work/640x480"
+x11_start_game "$build" "$work/640x480/game.out" "$work/640x480/game.err" 120
+x11_wait_window 60 640x480
+find_client || fail "640x480: the game's window has no client area"
 # The frame's corner: the client's less the frame's left and top (title bar) extents.
-within 10 eval 'xprop -id "$X11_WID" _NET_FRAME_EXTENTS | grep -q "= "' || fail "640x480: openbox gave no frame extents"
+_frame_extents() { xprop -id "$X11_WID" _NET_FRAME_EXTENTS | grep -q "= "; }
+within 10 _frame_extents || fail "640x480: openbox gave no frame extents"
 IFS=', ' read -r left _ top _ <<<"$(xprop -id "$X11_WID" _NET_FRAME_EXTENTS | sed 's/.*= //')"
 find_client
 ((X11_X - left >= 0 && X11_Y - top >= 0)) || fail "640x480: the window's frame is at $((X11_X - left)),$((X11_Y - top)), off the screen"
 x11_kill_game
 log "640x480: the window opens with its frame at $((X11_X - left)),$((X11_Y - top)), the client at $X11_X,$X11_Y"
 
-echo "window_fullscreen: ok (screenshots in $shots)"
+x11_stop_wm
+x11_stop_display
+log "ok (screenshots in $shots)"

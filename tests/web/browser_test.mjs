@@ -9,10 +9,10 @@
 // and data/, OUT_DIR gets the canvas pictures, the simulator's and whole-page screenshots.
 // The intro runs on the page's own paced loop up to a frame the URL names; from there the test
 // steps the game frame by frame, so the frame count, never the clock, decides what is compared.
-import { execFileSync, spawn, spawnSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import puppeteer from 'puppeteer-core';
+import { launchBrowser, startServer, within } from './page_server.mjs';
 
 const [pageDir, buildDir, outDir] = process.argv.slice(2);
 if (!outDir) {
@@ -30,17 +30,6 @@ let failed = false;
 function fail(text) {
   console.error(`web_browser: FAIL: ${text}`);
   failed = true;
-}
-
-// Bounded waits only: every wait gives up after its limit.
-async function within(seconds, what, test) {
-  const end = Date.now() + seconds * 1000;
-  for (;;) {
-    const value = await test();
-    if (value) return value;
-    if (Date.now() > end) throw new Error(`${what}: not within ${seconds} s`);
-    await new Promise((r) => setTimeout(r, 50));
-  }
 }
 
 // ---- the script both sides play ----
@@ -138,27 +127,7 @@ const closing = [
   ...click(160, 558, 3), { frames: 80 },
 ];
 
-// ---- the server and the browser ----
-function startServer(dir) {
-  return new Promise((resolve, reject) => {
-    const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1',
-      '--directory', dir], { stdio: ['ignore', 'pipe', 'pipe'] });
-    const requests = [];
-    let seen = '';
-    const timer = setTimeout(() => reject(new Error('the local server did not start within 20 s')), 20000);
-    server.stdout.on('data', (d) => {
-      seen += d.toString();
-      const m = /port (\d+)/.exec(seen);
-      if (m && timer) {
-        clearTimeout(timer);
-        resolve({ server, port: Number(m[1]), requests });
-      }
-    });
-    server.stderr.on('data', (d) => requests.push(...d.toString().split('\n').filter((l) => l)));
-    server.on('exit', (code) => reject(new Error(`the local server exited (${code})`)));
-  });
-}
-
+// ---- the browser ----
 async function canvasShot(page, file) {
   const url = await page.evaluate(() => document.getElementById('game').toDataURL('image/png'));
   fs.writeFileSync(file, Buffer.from(url.slice(url.indexOf(',') + 1), 'base64'));
@@ -281,14 +250,7 @@ async function main() {
 
   const { server, port, requests } = await startServer(pageDir);
   const profile = fs.mkdtempSync(path.join(outDir, 'profile-'));
-  const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: 'new',
-    userDataDir: profile,
-    args: ['--headless=new', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync',
-      '--window-size=1000,750'],
-  });
+  const browser = await launchBrowser(profile, ['--window-size=1000,750']);
   const problems = [];
   try {
     const page = await browser.newPage();
