@@ -10,7 +10,7 @@
 
 #include "media/dxg.h"
 #include "media/game_error.h"
-#include "picture_load.h"
+#include "puzzle_making/puzzle.h"
 #include "shell/image_lists.h"
 #include "shell/screen_places.h"
 
@@ -61,7 +61,7 @@ std::string TitleFromFileName(const std::string& file) {
   std::size_t chars = 0;
   for (std::size_t i = 0; i < title.size(); ++i) {
     if ((static_cast<unsigned char>(title[i]) & 0xC0) == 0x80) continue;
-    if (++chars > static_cast<std::size_t>(art::kMaxTitleLength)) {
+    if (++chars > static_cast<std::size_t>(puzzle_making::kMaxTitleLength)) {
       title.resize(i);
       break;
     }
@@ -82,7 +82,7 @@ DropOutcome DropFile(TForm1& form, const std::string& file, int x, int y,
     std::filesystem::create_directories(playerDir, ec);
     if (ec) throw media::GameError("Cannot make the folder \"" + playerDir + "\": " + ec.message());
     const std::string target = playerDir + "/" + (picture == 0 ? kPuzzle0File : kPuzzle1File);
-    art::MakePuzzleFile(file, TitleFromFileName(file), target);
+    puzzle_making::MakePuzzleFile(file, TitleFromFileName(file), target);
     media::ImageList fresh;
     media::LoadImageList(fresh, target);
     // The display holds the list by address: its content changes, the list stays.

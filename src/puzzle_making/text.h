@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "canvas.h"
+#include "puzzle_making/canvas.h"
 
-namespace tamsor::art {
+namespace tamsor::puzzle_making {
 
 // One typeface file, opened through FreeType. Throws GameError naming the file if it is
 // missing or unreadable.
@@ -64,4 +64,4 @@ int DrawText(Canvas& c, const std::string& text, double x, double baseline, cons
 std::vector<std::string> WrapText(const Font& font, int size, const std::string& text,
                                   int maxWidth);
 
-}  // namespace tamsor::art
+}  // namespace tamsor::puzzle_making

@@ -1,5 +1,5 @@
 // picture_load.cpp: reading PNG and JPEG pictures row by row into a 600 x 450 puzzle picture.
-#include "picture_load.h"
+#include "puzzle_making/picture_load.h"
 
 #include <jpeglib.h>
 #include <png.h>
@@ -12,14 +12,11 @@
 #include <memory>
 #include <vector>
 
-#include "art.h"
-#include "dmath.h"
-#include "jigsaw.h"
-#include "media/dxg.h"
 #include "media/game_error.h"
-#include "ui.h"
+#include "puzzle_making/dmath.h"
+#include "puzzle_making/jigsaw.h"
 
-namespace tamsor::art {
+namespace tamsor::puzzle_making {
 
 namespace {
 
@@ -373,19 +370,4 @@ Canvas LoadPuzzlePicture(const std::string& path) {
   Fail(path, "not a PNG or JPEG picture");
 }
 
-void MakePuzzleFile(const std::string& input, const std::string& title, const std::string& output) {
-  std::size_t first = title.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos)
-    throw media::GameError("The puzzle needs a title; the one given is empty");
-  std::string clean = title.substr(first, title.find_last_not_of(" \t\r\n") - first + 1);
-  std::size_t chars = 0;
-  for (unsigned char ch : clean) chars += (ch & 0xC0) != 0x80;
-  if (chars > static_cast<std::size_t>(kMaxTitleLength))
-    throw media::GameError("The title \"" + clean + "\" is longer than " +
-                           std::to_string(kMaxTitleLength) + " characters");
-  Canvas picture = LoadPuzzlePicture(input);
-  std::unique_ptr<Fonts> fonts = LoadFonts();
-  media::WriteDxgFile(output, MakePuzzle(picture, clean, *fonts, kCutSeed));
-}
-
-}  // namespace tamsor::art
+}  // namespace tamsor::puzzle_making

@@ -1,5 +1,5 @@
 // text.cpp: FreeType lettering with fills, outlines, shadows and glows.
-#include "text.h"
+#include "puzzle_making/text.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "dmath.h"
 #include "media/game_error.h"
+#include "puzzle_making/dmath.h"
 
-namespace tamsor::art {
+namespace tamsor::puzzle_making {
 
 namespace {
 
@@ -197,4 +197,4 @@ std::vector<std::string> WrapText(const Font& font, int size, const std::string&
   return lines;
 }
 
-}  // namespace tamsor::art
+}  // namespace tamsor::puzzle_making

@@ -1,18 +1,18 @@
-// puzzle.cpp: a puzzle list from a picture (pieces, hint, thumbnail, caption), the spark
-// images, and the whole set of four lists.
-#include <algorithm>
-#include <cmath>
-#include <filesystem>
+// puzzle.cpp: a puzzle list from a picture (pieces, hint, thumbnail, caption), and a player's
+// picture file made into one.
+#include "puzzle_making/puzzle.h"
 
-#include "art.h"
-#include "dmath.h"
-#include "jigsaw.h"
+#include <algorithm>
+#include <memory>
+
 #include "media/dxg.h"
 #include "media/game_error.h"
-#include "pictures.h"
-#include "ui.h"
+#include "puzzle_making/jigsaw.h"
+#include "puzzle_making/palette.h"
+#include "puzzle_making/picture_load.h"
+#include "shell/image_lists.h"
 
-namespace tamsor::art {
+namespace tamsor::puzzle_making {
 
 namespace {
 
@@ -114,23 +114,6 @@ Canvas Caption(const std::string& title, const Fonts& fonts) {
   return c;
 }
 
-// A soft round glow on black for additive drawing, 30 x 30 like the game's sparks.
-media::ImageItem Spark(Color core, Color edge) {
-  Canvas c(30, 30);
-  c.Paint({0, 0, 30, 30}, [&](double x, double y) {
-    double dx = x - 15.0, dy = y - 15.0;
-    double r2 = dx * dx + dy * dy;
-    double halo = Exp(-r2 / (2.0 * 5.5 * 5.5));
-    double hot = Exp(-r2 / (2.0 * 1.8 * 1.8));
-    // A faint cross of rays makes a twinkle.
-    double rays = (Exp(-dx * dx / 1.2) + Exp(-dy * dy / 1.2)) * Exp(-r2 / 90.0) * 0.35;
-    Color col = Add(Scale(edge, halo + rays), Scale(core, hot));
-    double fade = 1.0 - SmoothStep(11.0, 15.0, std::sqrt(r2));
-    return Scale(col, fade);
-  });
-  return c.ToItem();
-}
-
 }  // namespace
 
 ItemList MakePuzzle(const Canvas& source, const std::string& title, const Fonts& fonts,
@@ -155,33 +138,19 @@ ItemList MakePuzzle(const Canvas& source, const std::string& title, const Fonts&
   return items;
 }
 
-ItemList MakeParticles() {
-  ItemList items(item::kSparkCount);
-  items[item::kWarmSpark] = Spark(Hex(0xfff4d0), Hex(0xffb840));
-  items[item::kWhiteSpark] = Spark(Hex(0xffffff), Hex(0xa0a0a0));
-  items[item::kCoolSpark] = Spark(Hex(0xe0f8ff), Hex(0x3aa8ff));
-  return items;
-}
-
-ArtSet MakeAll() {
+void MakePuzzleFile(const std::string& input, const std::string& title, const std::string& output) {
+  std::size_t first = title.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos)
+    throw media::GameError("The puzzle needs a title; the one given is empty");
+  std::string clean = title.substr(first, title.find_last_not_of(" \t\r\n") - first + 1);
+  std::size_t chars = 0;
+  for (unsigned char ch : clean) chars += (ch & 0xC0) != 0x80;
+  if (chars > static_cast<std::size_t>(kMaxTitleLength))
+    throw media::GameError("The title \"" + clean + "\" is longer than " +
+                           std::to_string(kMaxTitleLength) + " characters");
+  Canvas picture = LoadPuzzlePicture(input);
   std::unique_ptr<Fonts> fonts = LoadFonts();
-  ArtSet art;
-  art.layout = MakeLayout(*fonts);
-  art.puzzle0 = MakePuzzle(PaintSunsetLake(), "Sunset Lake", *fonts, kCutSeed);
-  art.puzzle1 = MakePuzzle(PaintCityLights(), "City Lights", *fonts, kCutSeed + 1);
-  art.particles = MakeParticles();
-  return art;
+  media::WriteDxgFile(output, MakePuzzle(picture, clean, *fonts, kCutSeed));
 }
 
-void WriteAll(const std::string& dir, const ArtSet& art) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) throw media::GameError("Cannot make the folder \"" + dir + "\": " + ec.message());
-  std::filesystem::path d(dir);
-  media::WriteDxgFile((d / "layout.dxg").string(), art.layout);
-  media::WriteDxgFile((d / "puzzle0.dxg").string(), art.puzzle0);
-  media::WriteDxgFile((d / "puzzle1.dxg").string(), art.puzzle1);
-  media::WriteDxgFile((d / "Particles.dxg").string(), art.particles);
-}
-
-}  // namespace tamsor::art
+}  // namespace tamsor::puzzle_making

@@ -1,0 +1,323 @@
+// puzzle_making_test.cpp: a puzzle made of a picture: the jigsaw cut covers the picture
+// exactly, and a player's picture file is read, scaled and made into a puzzle list, or refused
+// with the file's name and the reason.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>  // after <cstdio>: it needs FILE
+
+#include "media/dxg.h"
+#include "media/game_error.h"
+#include "media/image.h"
+#include "media/png_file.h"
+#include "puzzle_making/jigsaw.h"
+#include "puzzle_making/picture_load.h"
+#include "puzzle_making/puzzle.h"
+#include "puzzle_making/text.h"
+
+namespace {
+
+using tamsor::media::ImageItem;
+using tamsor::media::ImageList;
+using tamsor::puzzle_making::Canvas;
+using tamsor::puzzle_making::kCell;
+using tamsor::puzzle_making::kCols;
+using tamsor::puzzle_making::kKey;
+using tamsor::puzzle_making::kMargin;
+using tamsor::puzzle_making::kPictureH;
+using tamsor::puzzle_making::kPictureW;
+using tamsor::puzzle_making::kPieceSize;
+using tamsor::puzzle_making::kRows;
+
+std::vector<std::uint8_t> FileBytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+// A picture whose every pixel names its own place, so a piece pixel shows where it came from.
+Canvas PlaceCodedPicture() {
+  Canvas c(kPictureW, kPictureH);
+  for (int y = 0; y < kPictureH; ++y)
+    for (int x = 0; x < kPictureW; ++x)
+      c.Set(x, y, static_cast<std::uint32_t>(x) << 9 | static_cast<std::uint32_t>(y));
+  return c;
+}
+
+std::uint32_t PatternPixel(const ImageItem& it, int p, int u, int v) {
+  int cols = it.width / it.PatternWidth();
+  int x = (p % cols) * it.PatternWidth() + u, y = (p / cols) * it.PatternHeight() + v;
+  return it.pixels[static_cast<std::size_t>(y) * it.width + x];
+}
+
+class PuzzleCut : public ::testing::TestWithParam<std::uint64_t> {};
+
+// Placed at their board places, the 108 outlines cover every picture pixel exactly once; away
+// from the outlines a piece shows the picture untouched; every inner edge has one tab that
+// reaches across it; nothing reaches past the picture's border.
+TEST_P(PuzzleCut, PiecesCoverThePictureExactlyOnce) {
+  const Canvas picture = PlaceCodedPicture();
+  const ImageItem sheet =
+      tamsor::puzzle_making::CutPieces(picture, tamsor::puzzle_making::JigsawCut(GetParam()));
+  ASSERT_EQ(sheet.width, kCols * kPieceSize);
+  ASSERT_EQ(sheet.height, kRows * kPieceSize);
+  ASSERT_TRUE(sheet.transparent);
+  ASSERT_EQ(sheet.transparentColor, kKey);
+
+  std::vector<int> cover(static_cast<std::size_t>(kPictureW) * kPictureH, 0);
+  // Pixels each piece holds inside each neighbour's cell: [piece][0 right, 1 down, 2 left, 3 up].
+  std::vector<std::array<int, 4>> reach(static_cast<std::size_t>(kCols) * kRows, {0, 0, 0, 0});
+  int interior = 0;
+  for (int p = 0; p < kCols * kRows; ++p) {
+    const int col = p % kCols, row = p / kCols;
+    auto solid = [&](int u, int v) {
+      return u >= 0 && v >= 0 && u < kPieceSize && v < kPieceSize &&
+             PatternPixel(sheet, p, u, v) != kKey;
+    };
+    for (int v = 0; v < kPieceSize; ++v)
+      for (int u = 0; u < kPieceSize; ++u) {
+        if (!solid(u, v)) continue;
+        const int x = col * kCell - kMargin + u, y = row * kCell - kMargin + v;
+        ASSERT_TRUE(x >= 0 && y >= 0 && x < kPictureW && y < kPictureH)
+            << "piece " << p << " reaches outside the picture at " << x << "," << y;
+        ++cover[static_cast<std::size_t>(y) * kPictureW + x];
+        if (x >= (col + 1) * kCell) ++reach[p][0];
+        if (y >= (row + 1) * kCell) ++reach[p][1];
+        if (x < col * kCell) ++reach[p][2];
+        if (y < row * kCell) ++reach[p][3];
+        bool deep = true;
+        for (int dv = -3; dv <= 3 && deep; ++dv)
+          for (int du = -3; du <= 3 && deep; ++du) deep = solid(u + du, v + dv);
+        if (deep) {
+          ++interior;
+          ASSERT_EQ(PatternPixel(sheet, p, u, v), picture.Get(x, y))
+              << "piece " << p << " at " << u << "," << v;
+        }
+      }
+  }
+  for (int y = 0; y < kPictureH; ++y)
+    for (int x = 0; x < kPictureW; ++x)
+      ASSERT_EQ(cover[static_cast<std::size_t>(y) * kPictureW + x], 1)
+          << "picture pixel " << x << "," << y;
+  EXPECT_GT(interior, kPictureW * kPictureH / 2);
+
+  // A tab is a real knob (over 150 pixels) and only one of the two neighbours has it.
+  for (int p = 0; p < kCols * kRows; ++p) {
+    const int col = p % kCols, row = p / kCols;
+    if (col + 1 < kCols) {
+      const int mine = reach[p][0], theirs = reach[p + 1][2];
+      EXPECT_TRUE((mine > 150 && theirs == 0) || (theirs > 150 && mine == 0))
+          << "edge right of piece " << p << ": " << mine << " / " << theirs;
+    }
+    if (row + 1 < kRows) {
+      const int mine = reach[p][1], theirs = reach[p + kCols][3];
+      EXPECT_TRUE((mine > 150 && theirs == 0) || (theirs > 150 && mine == 0))
+          << "edge below piece " << p << ": " << mine << " / " << theirs;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPuzzles, PuzzleCut,
+                         ::testing::Values(tamsor::puzzle_making::kCutSeed,
+                                           tamsor::puzzle_making::kCutSeed + 1));
+
+TEST(PuzzleFonts, MissingFontIsNamed) {
+  try {
+    tamsor::puzzle_making::Font font("/nonexistent/DejaVuSans.ttf");
+    FAIL() << "no error";
+  } catch (const tamsor::media::GameError& e) {
+    EXPECT_NE(std::string(e.what()).find("/nonexistent/DejaVuSans.ttf"), std::string::npos)
+        << e.what();
+  }
+}
+
+// ---- tamsor-make-puzzle: a player's picture made into a puzzle ----
+
+class MakePuzzle : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ =
+        std::filesystem::temp_directory_path() / ("tamsor_puzzle_test_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+  // A PNG whose colour is given per pixel.
+  template <class F>
+  std::string Png(const std::string& name, int w, int h, F color) const {
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) px[static_cast<std::size_t>(y) * w + x] = color(x, y);
+    tamsor::media::WritePngFile(Path(name), w, h, px);
+    return Path(name);
+  }
+
+  std::string Jpeg(const std::string& name, int w, int h, std::uint32_t rgb) const {
+    std::FILE* f = std::fopen(Path(name).c_str(), "wb");
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    jpeg_stdio_dest(&c, f);
+    c.image_width = static_cast<JDIMENSION>(w);
+    c.image_height = static_cast<JDIMENSION>(h);
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 95, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(w) * 3);
+    for (int x = 0; x < w; ++x) {
+      const std::size_t i = static_cast<std::size_t>(x) * 3;
+      row[i] = static_cast<JSAMPLE>(rgb >> 16);
+      row[i + 1] = static_cast<JSAMPLE>(rgb >> 8);
+      row[i + 2] = static_cast<JSAMPLE>(rgb);
+    }
+    while (c.next_scanline < c.image_height) {
+      JSAMPROW r = row.data();
+      jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::fclose(f);
+    return Path(name);
+  }
+
+  std::string Bytes(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
+    std::ofstream(Path(name), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return Path(name);
+  }
+
+  // Only the signature and a header chunk: the picture's claimed size is all there is.
+  std::string PngHeaderOnly(const std::string& name, std::uint32_t w, std::uint32_t h) const {
+    std::vector<std::uint8_t> b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                                   0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+    for (std::uint32_t v : {w, h})
+      for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<std::uint8_t>(v >> s));
+    for (std::uint8_t v : {8, 2, 0, 0, 0}) b.push_back(v);
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 12; i < b.size(); ++i) {
+      crc ^= b[i];
+      for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc ^= 0xFFFFFFFFu;
+    for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<std::uint8_t>(crc >> s));
+    return Bytes(name, b);
+  }
+
+  std::filesystem::path dir_;
+};
+
+std::string ErrorOf(const std::string& path) {
+  try {
+    tamsor::puzzle_making::LoadPuzzlePicture(path);
+  } catch (const tamsor::media::GameError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+// Every refusal names the file and says why; sizes are judged from the header alone.
+TEST_F(MakePuzzle, RefusesWhatIsNoPicture) {
+  auto flat = [](int, int) { return 0x336699u; };
+  std::string good = Png("good.png", 200, 150, flat);
+  std::vector<std::uint8_t> goodBytes = FileBytes(good);
+  std::string goodJpeg = Jpeg("good.jpg", 320, 240, 0x808080);
+  std::vector<std::uint8_t> jpegBytes = FileBytes(goodJpeg);
+  struct Case {
+    std::string path, reason;
+  } cases[] = {
+      {Path("missing.png"), "No such file"},
+      {Bytes("text.png", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}),
+       "not a PNG or JPEG"},
+      {Bytes("empty.jpg", {}), "not a PNG or JPEG"},
+      {Png("narrow.png", 149, 100, flat), "too small"},
+      {Png("low.png", 150, 99, flat), "too small"},
+      {Png("wide.png", 20001, 100, flat), "too large"},
+      {PngHeaderOnly("huge.png", 12000, 12000), "too large"},  // 144 megapixels
+      {PngHeaderOnly("absurd.png", 0x7FFFFFFF, 0x7FFFFFFF), "too large"},
+      {Bytes("cut.png", std::vector<std::uint8_t>(goodBytes.begin(), goodBytes.begin() + 60)),
+       "broken PNG"},
+      {Bytes("cut.jpg", std::vector<std::uint8_t>(
+                            jpegBytes.begin(),
+                            jpegBytes.begin() + static_cast<std::ptrdiff_t>(jpegBytes.size() / 2))),
+       "broken JPEG"},
+  };
+  for (const Case& c : cases) {
+    std::string message = ErrorOf(c.path);
+    EXPECT_NE(message.find(c.path), std::string::npos) << c.path << ": " << message;
+    EXPECT_NE(message.find(c.reason), std::string::npos) << c.path << ": " << message;
+  }
+}
+
+std::uint32_t Diff(std::uint32_t a, std::uint32_t b) {
+  std::uint32_t d = 0;
+  for (int s = 0; s <= 16; s += 8) {
+    int x = static_cast<int>((a >> s) & 255) - static_cast<int>((b >> s) & 255);
+    d = std::max<std::uint32_t>(d, static_cast<std::uint32_t>(x < 0 ? -x : x));
+  }
+  return d;
+}
+
+// Shrunk, enlarged or cropped, the picture fills 600 x 450 from its middle.
+TEST_F(MakePuzzle, ScalesAndCropsToTheBoard) {
+  // Wider than 4:3: the sides are cut off. Red left half, blue right half.
+  Canvas wide = tamsor::puzzle_making::LoadPuzzlePicture(
+      Png("wide.png", 1600, 900, [](int x, int) { return x < 800 ? 0xFF0000u : 0x0000FFu; }));
+  ASSERT_EQ(wide.Width(), 600);
+  ASSERT_EQ(wide.Height(), 450);
+  EXPECT_EQ(wide.Get(5, 200), 0xFF0000u);
+  EXPECT_EQ(wide.Get(594, 200), 0x0000FFu);
+  EXPECT_LE(Diff(wide.Get(299, 10), 0xFF0000u), 1u);
+  EXPECT_LE(Diff(wide.Get(300, 10), 0x0000FFu), 1u);
+  // Small and tall: enlarged, only the middle band (white) remains.
+  Canvas tall = tamsor::puzzle_making::LoadPuzzlePicture(Png("tall.png", 160, 480, [](int, int y) {
+    return y < 160 ? 0x00FF00u : (y < 320 ? 0xFFFFFFu : 0x000000u);
+  }));
+  EXPECT_EQ(tall.Get(0, 0), 0xFFFFFFu);
+  EXPECT_EQ(tall.Get(599, 449), 0xFFFFFFu);
+  // JPEG, big enough for the decoder to shrink it on the way.
+  Canvas photo = tamsor::puzzle_making::LoadPuzzlePicture(Jpeg("photo.jpg", 2600, 1900, 0xC86432));
+  EXPECT_LE(Diff(photo.Get(300, 225), 0xC86432u), 4u);
+}
+
+// The command's whole road on a small picture, and an existing output left alone on failure.
+TEST_F(MakePuzzle, WritesAPuzzleListAndKeepsOldOutputOnFailure) {
+  std::string in = Png("garden.png", 320, 240, [](int x, int y) {
+    return static_cast<std::uint32_t>(x * 255 / 320) << 16 |
+           static_cast<std::uint32_t>(y * 255 / 240) << 8 | 0x40u;
+  });
+  std::string out = Path("garden.dxg");
+  tamsor::puzzle_making::MakePuzzleFile(in, "My Garden", out);
+  ImageList list;
+  tamsor::media::LoadImageList(list, out);
+  ASSERT_EQ(list.Count(), 5);
+  EXPECT_GE(list.Item(0).PatternCount(), 108);
+  EXPECT_EQ(list.Item(0).PatternWidth(), 90);
+  EXPECT_EQ(list.Item(3).width, 246);
+  EXPECT_TRUE(list.Item(4).transparent);
+
+  const std::vector<std::uint8_t> before = FileBytes(out);
+  EXPECT_THROW(tamsor::puzzle_making::MakePuzzleFile(Bytes("no.png", {'n', 'o'}), "Nothing", out),
+               tamsor::media::GameError);
+  EXPECT_THROW(tamsor::puzzle_making::MakePuzzleFile(in, "   ", out), tamsor::media::GameError);
+  EXPECT_THROW(tamsor::puzzle_making::MakePuzzleFile(in, std::string(61, 'x'), out),
+               tamsor::media::GameError);
+  EXPECT_EQ(FileBytes(out), before);
+}
+
+}  // namespace
