@@ -3,6 +3,7 @@
 // refusals that leave the old puzzle; and SDL's drop event under the dummy driver.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "drop/picture_drop.h"
+#include "fifo_watch.h"
 #include "media/data_files.h"
 #include "media/dxg.h"
 #include "media/headless/headless.h"
@@ -67,6 +69,7 @@ class PictureDrop : public ::testing::Test {
     Write("broken.png", "\x89PNG\r\n\x1a\n and then nothing of a picture");
     Write("notes.txt", "just words\n");
     Write("picture.txt", "\x89PNG\r\n\x1a\n");  // the first bytes of a PNG, nothing more
+    for (const char* pipe : {"pipe.png", "pipe"}) EXPECT_EQ(mkfifo(In(pipe).c_str(), 0600), 0);
     media::LoadImageList(builtIn0, (dir / "share" / "puzzle0.dxg").string());
     media::LoadImageList(builtIn1, (dir / "share" / "puzzle1.dxg").string());
   }
@@ -171,6 +174,10 @@ TEST_F(PictureDrop, OnlyAPictureOnAMenuPictureCountsAndBadPicturesAreRefused) {
        DropOutcome::kRefused, -1, "PNG"},
       {"too small a picture", In("tiny.png"), 400, 300, kScreenMenu, DropOutcome::kRefused, -1,
        "small"},
+      // A pipe is never waited on: named as a picture it is refused, otherwise ignored.
+      {"a pipe named as a picture", In("pipe.png"), 60, 80, kScreenMenu, DropOutcome::kRefused, -1,
+       "a named pipe, not a picture file"},
+      {"a pipe", In("pipe"), 60, 80, kScreenMenu, DropOutcome::kIgnored, -1, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -178,7 +185,10 @@ TEST_F(PictureDrop, OnlyAPictureOnAMenuPictureCountsAndBadPicturesAreRefused) {
     errors.boxes.clear();
     Start();
     form->State().screen = c.screen;
+    std::optional<FifoWatch> watch;
+    if (fs::is_fifo(c.file)) watch.emplace(c.file);
     EXPECT_EQ(drop::DropFile(*form, c.file, c.x, c.y, Player(), errors), c.outcome);
+    if (watch) EXPECT_FALSE(watch->Stop()) << "the drop waited on the pipe";
     const media::ImageList* lists[] = {&form->DXPuzzle0, &form->DXPuzzle1};
     const media::ImageList* builtIn[] = {&builtIn0, &builtIn1};
     for (int n = 0; n < 2; ++n) {

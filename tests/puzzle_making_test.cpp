@@ -3,6 +3,7 @@
 // with the file's name and the reason.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 
 #include <jpeglib.h>  // after <cstdio>: it needs FILE
 
+#include "fifo_watch.h"
 #include "media/dxg.h"
 #include "media/game_error.h"
 #include "media/image.h"
@@ -202,6 +204,15 @@ class MakePuzzle : public ::testing::Test {
     return Path(name);
   }
 
+  std::string Fifo(const std::string& name) const {
+    EXPECT_EQ(mkfifo(Path(name).c_str(), 0600), 0) << Path(name);
+    return Path(name);
+  }
+  std::string Folder(const std::string& name) const {
+    std::filesystem::create_directories(Path(name));
+    return Path(name);
+  }
+
   // Only the signature and a header chunk: the picture's claimed size is all there is.
   std::string PngHeaderOnly(const std::string& name, std::uint32_t w, std::uint32_t h) const {
     std::vector<std::uint8_t> b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
@@ -256,7 +267,11 @@ TEST_F(MakePuzzle, RefusesWhatIsNoPicture) {
                             jpegBytes.begin(),
                             jpegBytes.begin() + static_cast<std::ptrdiff_t>(jpegBytes.size() / 2))),
        "broken JPEG"},
+      // Only plain files are read, and a pipe is not waited on.
+      {Fifo("pipe.png"), "a named pipe, not a picture file"},
+      {Folder("folder.jpg"), "a folder, not a picture file"},
   };
+  tamsor::testing::FifoWatch watch(Path("pipe.png"));
   for (const Case& c : cases) {
     std::string message = ErrorOf(c.path);
     EXPECT_NE(message.find(c.path), std::string::npos) << c.path << ": " << message;

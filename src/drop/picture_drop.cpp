@@ -10,6 +10,7 @@
 
 #include "media/dxg.h"
 #include "media/game_error.h"
+#include "puzzle_making/picture_file.h"
 #include "puzzle_making/puzzle.h"
 #include "shell/image_lists.h"
 #include "shell/screen_places.h"
@@ -31,10 +32,9 @@ bool LooksLikePicture(const std::string& file) {
   if (ext == ".png" || ext == ".jpg" || ext == ".jpeg") return true;
   unsigned char head[8] = {};
   std::size_t got = 0;
-  if (std::FILE* f = std::fopen(file.c_str(), "rb")) {
-    got = std::fread(head, 1, sizeof head, f);
-    std::fclose(f);
-  }
+  std::string why;
+  if (puzzle_making::File f = puzzle_making::OpenPlainFile(file, why))
+    got = std::fread(head, 1, sizeof head, f.get());
   static constexpr unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   if (got == 8 && std::equal(head, head + 8, kPng)) return true;
   return got >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;

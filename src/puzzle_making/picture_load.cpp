@@ -15,6 +15,7 @@
 #include "media/game_error.h"
 #include "puzzle_making/dmath.h"
 #include "puzzle_making/jigsaw.h"
+#include "puzzle_making/picture_file.h"
 
 namespace tamsor::puzzle_making {
 
@@ -23,11 +24,6 @@ namespace {
 [[noreturn]] void Fail(const std::string& path, const std::string& reason) {
   throw media::GameError("Cannot make a puzzle of \"" + path + "\": " + reason);
 }
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 void CheckSize(const std::string& path, long long w, long long h) {
   std::string size = std::to_string(w) + " x " + std::to_string(h) + " pixels";
@@ -346,8 +342,9 @@ Canvas LoadJpeg(std::FILE* f, const std::string& path) {
 }  // namespace
 
 Canvas LoadPuzzlePicture(const std::string& path) {
-  File f(std::fopen(path.c_str(), "rb"));
-  if (!f) Fail(path, std::strerror(errno));
+  std::string why;
+  File f = OpenPlainFile(path, why);
+  if (!f) Fail(path, why);
   // Enough for a PNG's signature and its header chunk, which must come first.
   unsigned char head[33] = {};
   std::size_t got = std::fread(head, 1, sizeof head, f.get());
