@@ -69,6 +69,19 @@ class PictureDrop : public ::testing::Test {
     Write("broken.png", "\x89PNG\r\n\x1a\n and then nothing of a picture");
     Write("notes.txt", "just words\n");
     Write("picture.txt", "\x89PNG\r\n\x1a\n");  // the first bytes of a PNG, nothing more
+    // The first bytes of pictures in other formats.
+    const std::string heic(
+        "\0\0\0\x18"
+        "ftypheic\0\0\0\0mif1heic",
+        24);
+    Write("anim.gif", "GIF89a\x10\0\x10\0\x80\0\0");
+    Write("photo.webp", std::string("RIFF\x24\0\0\0WEBPVP8 ", 16));
+    Write("paint.BMP", std::string("BM\x36\x03\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0", 18));
+    Write("scan.tif", std::string("II*\0\x08\0\0\0", 8));
+    Write("scan.txt", std::string("MM\0*\0\0\0\x08", 8));
+    Write("IMG_0001.HEIC", heic);
+    Write("IMG_0002.dat", heic);
+    Write("notes.gif", "just words\n");
     for (const char* pipe : {"pipe.png", "pipe"}) EXPECT_EQ(mkfifo(In(pipe).c_str(), 0600), 0);
     media::LoadImageList(builtIn0, (dir / "share" / "puzzle0.dxg").string());
     media::LoadImageList(builtIn1, (dir / "share" / "puzzle1.dxg").string());
@@ -174,6 +187,23 @@ TEST_F(PictureDrop, OnlyAPictureOnAMenuPictureCountsAndBadPicturesAreRefused) {
        DropOutcome::kRefused, -1, "PNG"},
       {"too small a picture", In("tiny.png"), 400, 300, kScreenMenu, DropOutcome::kRefused, -1,
        "small"},
+      // Pictures in other formats, known by their name or their first bytes, are boxed.
+      {"a GIF", In("anim.gif"), 60, 80, kScreenMenu, DropOutcome::kRefused, -1,
+       "not a PNG or JPEG picture (it is a GIF picture"},
+      {"a WebP", In("photo.webp"), 60, 80, kScreenMenu, DropOutcome::kRefused, -1,
+       "not a PNG or JPEG picture (it is a WebP picture"},
+      {"a BMP", In("paint.BMP"), 60, 80, kScreenMenu, DropOutcome::kRefused, -1,
+       "not a PNG or JPEG picture (it is a BMP picture"},
+      {"a TIFF", In("scan.tif"), 60, 80, kScreenMenu, DropOutcome::kRefused, -1,
+       "not a PNG or JPEG picture (it is a TIFF picture"},
+      {"a HEIC", In("IMG_0001.HEIC"), 60, 80, kScreenMenu, DropOutcome::kRefused, -1,
+       "not a PNG or JPEG picture (it is a HEIC picture"},
+      {"a HEIC by its bytes alone", In("IMG_0002.dat"), 60, 80, kScreenMenu, DropOutcome::kRefused,
+       -1, "not a PNG or JPEG picture (it is a HEIC picture"},
+      {"a TIFF named as a text", In("scan.txt"), 60, 80, kScreenMenu, DropOutcome::kRefused, -1,
+       "not a PNG or JPEG picture (it is a TIFF picture"},
+      {"a GIF's name on words", In("notes.gif"), 60, 80, kScreenMenu, DropOutcome::kRefused, -1,
+       "not a PNG or JPEG picture."},
       // A pipe is never waited on: named as a picture it is refused, otherwise ignored.
       {"a pipe named as a picture", In("pipe.png"), 60, 80, kScreenMenu, DropOutcome::kRefused, -1,
        "a named pipe, not a picture file"},

@@ -256,6 +256,8 @@ TEST_F(MakePuzzle, RefusesWhatIsNoPicture) {
       {Bytes("text.png", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}),
        "not a PNG or JPEG"},
       {Bytes("empty.jpg", {}), "not a PNG or JPEG"},
+      {Bytes("anim.png", {'G', 'I', 'F', '8', '9', 'a', 16, 0, 16, 0, 0x80, 0, 0}),
+       "not a PNG or JPEG picture (it is a GIF picture; save it as PNG or JPEG"},
       {Png("narrow.png", 149, 100, flat), "too small"},
       {Png("low.png", 150, 99, flat), "too small"},
       {Png("wide.png", 20001, 100, flat), "too large"},

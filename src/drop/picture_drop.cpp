@@ -2,7 +2,6 @@
 #include "drop/picture_drop.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -19,25 +18,18 @@ namespace tamsor::drop {
 
 namespace {
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-// PNG or JPEG by the first bytes, or by the name when the file cannot be read.
+// A picture by its name or its first bytes, whether or not a puzzle can be made of it: a
+// picture of another kind is refused with a box, anything else ignored.
 bool LooksLikePicture(const std::string& file) {
   std::error_code ec;
   if (std::filesystem::is_directory(file, ec)) return false;
-  const std::string ext = Lower(std::filesystem::path(file).extension().string());
-  if (ext == ".png" || ext == ".jpg" || ext == ".jpeg") return true;
-  unsigned char head[8] = {};
+  if (puzzle_making::KindOfName(file) != puzzle_making::PictureKind::kNone) return true;
+  unsigned char head[puzzle_making::kKindHeadSize] = {};
   std::size_t got = 0;
   std::string why;
   if (puzzle_making::File f = puzzle_making::OpenPlainFile(file, why))
     got = std::fread(head, 1, sizeof head, f.get());
-  static constexpr unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  if (got == 8 && std::equal(head, head + 8, kPng)) return true;
-  return got >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
+  return puzzle_making::KindOfHead(head, got) != puzzle_making::PictureKind::kNone;
 }
 
 }  // namespace

@@ -1,13 +1,27 @@
-// picture_file.h: opening a player's picture file. Only a plain file is read: a named pipe, a
-// device, a socket or a folder given (or dropped) as a picture is refused without waiting on
-// it, however it is named.
+// picture_file.h: a player's picture file: what kind of picture it is, by its first bytes or
+// its name, and opening it. Only a plain file is read: a named pipe, a device, a socket or a
+// folder given (or dropped) as a picture is refused without waiting on it, however it is named.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <memory>
 #include <string>
 
 namespace tamsor::puzzle_making {
+
+// The pictures a puzzle is made of (PNG, JPEG), and those a player may well try that it cannot
+// be made of, so that they are told so.
+enum class PictureKind { kNone, kPng, kJpeg, kGif, kWebp, kBmp, kTiff, kHeic, kAvif };
+
+// How many first bytes tell every kind apart.
+constexpr std::size_t kKindHeadSize = 18;
+// The kind a file's first `size` bytes say it is (kNone for anything else, or too few bytes).
+PictureKind KindOfHead(const unsigned char* head, std::size_t size);
+// The kind a file's name says it is, by its extension in any case.
+PictureKind KindOfName(const std::string& path);
+// "PNG", "JPEG", "GIF", "WebP", "BMP", "TIFF", "HEIC", "AVIF"; "" for kNone.
+const char* KindName(PictureKind kind);
 
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }

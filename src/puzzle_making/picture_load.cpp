@@ -347,8 +347,11 @@ Canvas LoadPuzzlePicture(const std::string& path) {
   if (!f) Fail(path, why);
   // Enough for a PNG's signature and its header chunk, which must come first.
   unsigned char head[33] = {};
+  static_assert(sizeof head >= kKindHeadSize);
   std::size_t got = std::fread(head, 1, sizeof head, f.get());
-  if (got >= 8 && png_sig_cmp(head, 0, 8) == 0) {
+  if (std::ferror(f.get())) Fail(path, std::strerror(errno));
+  const PictureKind kind = KindOfHead(head, got);
+  if (kind == PictureKind::kPng) {
     if (got == sizeof head && std::memcmp(head + 12, "IHDR", 4) == 0) {
       auto be32 = [&](int at) {
         return static_cast<long long>(head[at]) << 24 | head[at + 1] << 16 | head[at + 2] << 8 |
@@ -359,11 +362,13 @@ Canvas LoadPuzzlePicture(const std::string& path) {
     if (std::fseek(f.get(), 8, SEEK_SET) != 0) Fail(path, std::strerror(errno));
     return LoadPng(f.get(), path);
   }
-  if (got >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) {
+  if (kind == PictureKind::kJpeg) {
     std::rewind(f.get());
     return LoadJpeg(f.get(), path);
   }
-  if (std::ferror(f.get())) Fail(path, std::strerror(errno));
+  if (kind != PictureKind::kNone)
+    Fail(path, std::string("not a PNG or JPEG picture (it is a ") + KindName(kind) +
+                   " picture; save it as PNG or JPEG to make a puzzle of it)");
   Fail(path, "not a PNG or JPEG picture");
 }
 
