@@ -218,7 +218,9 @@ TEST_F(PictureDrop, OnlyAPictureOnAMenuPictureCountsAndBadPicturesAreRefused) {
     std::optional<FifoWatch> watch;
     if (fs::is_fifo(c.file)) watch.emplace(c.file);
     EXPECT_EQ(drop::DropFile(*form, c.file, c.x, c.y, Player(), errors), c.outcome);
-    if (watch) EXPECT_FALSE(watch->Stop()) << "the drop waited on the pipe";
+    if (watch) {
+      EXPECT_FALSE(watch->Stop()) << "the drop waited on the pipe";
+    }
     const media::ImageList* lists[] = {&form->DXPuzzle0, &form->DXPuzzle1};
     const media::ImageList* builtIn[] = {&builtIn0, &builtIn1};
     for (int n = 0; n < 2; ++n) {

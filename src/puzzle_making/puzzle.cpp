@@ -7,6 +7,7 @@
 
 #include "media/dxg.h"
 #include "media/game_error.h"
+#include "puzzle_making/caption.h"
 #include "puzzle_making/jigsaw.h"
 #include "puzzle_making/palette.h"
 #include "puzzle_making/picture_load.h"
@@ -70,50 +71,6 @@ Canvas Thumbnail(const Canvas& picture) {
   return c;
 }
 
-// The caption beside the thumbnail: the title in gold over a small rule and the piece count.
-// Painted on the menu panel's flat fill, which is what lies under both caption places, and
-// keyed outside the lettering. A title goes on one line if it fits at 13 pixels or more,
-// otherwise on two lines, as large as they fit; what still does not fit is cut off.
-Canvas Caption(const std::string& title, const Fonts& fonts) {
-  const int w = kCaptionW, h = kCaptionH, room = w - 6;
-  Canvas c(w, h, Pack(pal::kPanelFill));
-  const Font& f = fonts.bold;
-  int size = 17;
-  std::vector<std::string> lines{title};
-  while (size > 13 && f.Measure(title, size) > room) --size;
-  if (f.Measure(title, size) > room) {
-    for (size = 16;; --size) {
-      lines = WrapText(f, size, title, room);
-      bool fits = lines.size() <= 2;
-      for (const auto& l : lines) fits = fits && f.Measure(l, size) <= room;
-      if (fits || size <= 10) break;
-    }
-  }
-  // Cut what does not fit, whole characters at a time, and show the cut with an ellipsis.
-  const std::string ellipsis = "\xE2\x80\xA6";
-  bool cut = lines.size() > 2;
-  if (cut) lines.resize(2);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    std::string& l = lines[i];
-    bool last = i + 1 == lines.size();
-    if (f.Measure(l, size) > room) cut = true;
-    auto shown = [&] { return (last && cut) ? l + ellipsis : l; };
-    while (l.size() > 1 && f.Measure(shown(), size) > room) {
-      l.pop_back();
-      while (!l.empty() && (static_cast<unsigned char>(l.back()) & 0xC0) == 0x80) l.pop_back();
-    }
-    l = shown();
-  }
-  double y = lines.size() == 1 ? 24 : size + 1;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    DrawText(c, lines[i], w / 2.0, y, GoldTitle(f, size), Align::Center);
-    if (i + 1 < lines.size()) y += size + 2;
-  }
-  DrawRule(c, 14, w - 14, y + 8, pal::kGold, 0.7);
-  DrawText(c, "108 pieces", w / 2.0, y + 25, CreamText(fonts.regular, 12), Align::Center);
-  return c;
-}
-
 }  // namespace
 
 ItemList MakePuzzle(const Canvas& source, const std::string& title, const Fonts& fonts,
@@ -131,7 +88,7 @@ ItemList MakePuzzle(const Canvas& source, const std::string& title, const Fonts&
   items[item::kHint] = Hint(picture).ToItem();
   items[item::kSpare] = Canvas(8, 8, Pack(pal::kNavy)).ToItem();
   items[item::kThumbnail] = Thumbnail(picture).ToItem();
-  items[item::kCaption] = Caption(title, fonts).ToKeyedItem();
+  items[item::kCaption] = PaintCaption(title, fonts).ToKeyedItem();
   // The caption's untouched fill is the panel itself: key it so nothing of it is drawn twice.
   for (auto& p : items[item::kCaption].pixels)
     if (p == Pack(pal::kPanelFill)) p = kKey;
