@@ -316,6 +316,14 @@ TEST(PictureDropTitle, ComesFromTheFileName) {
       {"/p/a.b.png", "a.b"},
       {"/p/ __ .png", "My Picture"},
       {"/p/" + longName + ".png", sixty},
+      // Control characters go (a tab or a line break stands for a space); a byte that is no
+      // UTF-8 shows as the replacement character.
+      {"/p/Tab\there.png", "Tab here"},
+      {"/p/Bell\x07\x1b[0m.png", "Bell[0m"},
+      {"/p/\x01\x02.png", "My Picture"},
+      {"/p/Caf\xE9_au_lait.jpg", "Caf\xEF\xBF\xBD au lait"},
+      {"/p/Cut\xF0\x9F\x8E.jpg", "Cut\xEF\xBF\xBD"},
+      {"/p/Next\xC2\x85Line.jpg", "Next Line"},
   };
   for (const auto& [file, title] : cases) EXPECT_EQ(drop::TitleFromFileName(file), title) << file;
 }

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "media/game_error.h"
 #include "media/image.h"
 #include "media/png_file.h"
+#include "puzzle_making/caption.h"
 #include "puzzle_making/jigsaw.h"
 #include "puzzle_making/picture_load.h"
 #include "puzzle_making/puzzle.h"
@@ -141,6 +143,77 @@ TEST(PuzzleFonts, MissingFontIsNamed) {
     EXPECT_NE(std::string(e.what()).find("/nonexistent/DejaVuSans.ttf"), std::string::npos)
         << e.what();
   }
+}
+
+// ---- the caption ----
+
+// Whether `s` is well-formed UTF-8: no character cut in half, no stray byte.
+bool WellFormed(const std::string& s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    const std::size_t n = c < 0x80         ? 1
+                          : (c >> 5) == 6  ? 2
+                          : (c >> 4) == 14 ? 3
+                          : (c >> 3) == 30 ? 4
+                                           : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    for (std::size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    i += n;
+  }
+  return true;
+}
+
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// A title too long for the caption is cut between whole characters, however many bytes they
+// take, and ends in an ellipsis; every line fits.
+TEST(PuzzleCaption, CutsATitleBetweenWholeCharacters) {
+  const std::unique_ptr<tamsor::puzzle_making::Fonts> fonts = tamsor::puzzle_making::LoadFonts();
+  const std::string ellipsis = "\xE2\x80\xA6";
+  const std::string titles[] = {
+      "Достопримечательности",                                  // one word, two bytes a letter
+      "Достопримечательности старого Санкт-Петербурга у Невы",  // two lines, then cut
+      "Ελληνικά νησιά το καλοκαίρι με φίλους και οικογένεια",
+      "Wörterbücher, Übungen und Ärgernisse überall ringsum",
+      Repeat("\xE2\x82\xAC", 30),      // euro signs, three bytes each
+      Repeat("\xF0\x9F\x98\x80", 30),  // smiling faces, four bytes each
+  };
+  for (const std::string& title : titles) {
+    SCOPED_TRACE(title);
+    const tamsor::puzzle_making::CaptionLines set =
+        tamsor::puzzle_making::SetCaption(fonts->bold, title);
+    ASSERT_FALSE(set.lines.empty());
+    std::string shown;
+    for (const std::string& line : set.lines) {
+      EXPECT_TRUE(WellFormed(line)) << "[" << line << "]";
+      EXPECT_LE(fonts->bold.Measure(line, set.size), tamsor::puzzle_making::kCaptionW - 6) << line;
+      shown += (shown.empty() ? "" : " ") + line;
+    }
+    ASSERT_GE(shown.size(), ellipsis.size());
+    EXPECT_EQ(shown.substr(shown.size() - ellipsis.size()), ellipsis) << shown;
+    shown.resize(shown.size() - ellipsis.size());
+    EXPECT_EQ(title.substr(0, shown.size()), shown);
+  }
+}
+
+// A character of four bytes (an emoji) is drawn when the lettering has it and left out
+// cleanly when it has not: never as question marks or a box.
+TEST(PuzzleCaption, DrawsOrLeavesOutCharactersBeyondThreeBytes) {
+  const std::unique_ptr<tamsor::puzzle_making::Fonts> fonts = tamsor::puzzle_making::LoadFonts();
+  auto caption = [&](const std::string& title) {
+    return tamsor::puzzle_making::PaintCaption(title, *fonts).Pixels();
+  };
+  // U+1F389 (a party popper): the lettering has no such glyph.
+  EXPECT_TRUE(caption("Party \xF0\x9F\x8E\x89 Time") == caption("Party  Time"));
+  EXPECT_TRUE(caption("\xF0\x9F\x8E\x89Garden") == caption("Garden"));
+  // U+1F600 (a smiling face): it has.
+  EXPECT_FALSE(caption("Smile \xF0\x9F\x98\x80") == caption("Smile "));
+  EXPECT_FALSE(caption("Smile \xF0\x9F\x98\x80") == caption("Smile ????"));
 }
 
 // ---- tamsor-make-puzzle: a player's picture made into a puzzle ----
@@ -334,6 +407,15 @@ TEST_F(MakePuzzle, WritesAPuzzleListAndKeepsOldOutputOnFailure) {
   EXPECT_THROW(tamsor::puzzle_making::MakePuzzleFile(in, "   ", out), tamsor::media::GameError);
   EXPECT_THROW(tamsor::puzzle_making::MakePuzzleFile(in, std::string(61, 'x'), out),
                tamsor::media::GameError);
+  EXPECT_THROW(tamsor::puzzle_making::MakePuzzleFile(in, "\x01\t\x02 ", out),
+               tamsor::media::GameError);  // nothing left once control characters go
+  // A title far too long is named by its beginning, not echoed whole.
+  try {
+    tamsor::puzzle_making::MakePuzzleFile(in, std::string(10000, 'x'), out);
+    ADD_FAILURE() << "a title of 10000 characters was taken";
+  } catch (const tamsor::media::GameError& e) {
+    EXPECT_LT(std::string(e.what()).size(), 200u) << e.what();
+  }
   EXPECT_EQ(FileBytes(out), before);
 }
 

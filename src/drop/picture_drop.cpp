@@ -11,6 +11,7 @@
 #include "media/game_error.h"
 #include "puzzle_making/picture_file.h"
 #include "puzzle_making/puzzle.h"
+#include "puzzle_making/title.h"
 #include "shell/image_lists.h"
 #include "shell/screen_places.h"
 
@@ -46,19 +47,9 @@ int MenuPictureAt(const TForm1& form, int x, int y) {
 std::string TitleFromFileName(const std::string& file) {
   std::string title = std::filesystem::path(file).stem().string();
   std::replace(title.begin(), title.end(), '_', ' ');
-  const std::size_t first = title.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return "My Picture";
-  title = title.substr(first, title.find_last_not_of(" \t\r\n") - first + 1);
-  // At most kMaxTitleLength characters, cut between characters, never inside one.
-  std::size_t chars = 0;
-  for (std::size_t i = 0; i < title.size(); ++i) {
-    if ((static_cast<unsigned char>(title[i]) & 0xC0) == 0x80) continue;
-    if (++chars > static_cast<std::size_t>(puzzle_making::kMaxTitleLength)) {
-      title.resize(i);
-      break;
-    }
-  }
-  return title;
+  title = puzzle_making::CleanTitle(title);
+  if (title.empty()) return "My Picture";
+  return puzzle_making::FirstCharacters(title, puzzle_making::kMaxTitleLength);
 }
 
 DropOutcome DropFile(TForm1& form, const std::string& file, int x, int y,

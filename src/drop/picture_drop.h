@@ -16,7 +16,9 @@ namespace tamsor::drop {
 int MenuPictureAt(const TForm1& form, int x, int y);
 
 // The puzzle's title from a file's name: the name without its folder and extension,
-// underscores as spaces, trimmed, at most 60 characters; "My Picture" when nothing is left.
+// underscores as spaces, cleaned as any title (puzzle_making/title.h: control characters
+// gone, bytes that are no UTF-8 shown as U+FFFD, trimmed), at most 60 characters; "My Picture"
+// when nothing is left.
 std::string TitleFromFileName(const std::string& file);
 
 enum class DropOutcome {

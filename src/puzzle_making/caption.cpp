@@ -3,6 +3,7 @@
 
 #include "puzzle_making/palette.h"
 #include "puzzle_making/puzzle.h"
+#include "puzzle_making/title.h"
 
 namespace tamsor::puzzle_making {
 
@@ -25,20 +26,22 @@ CaptionLines SetCaption(const Font& f, const std::string& title) {
       if (fits || size <= 10) break;
     }
   }
-  // Cut what does not fit, whole characters at a time, and show the cut with an ellipsis.
+  // Cut what does not fit, whole characters at a time, and show the cut with an ellipsis at
+  // the end of the last line shown. A line that does not fit (one long word) is the last.
   const std::string ellipsis = "\xE2\x80\xA6";
   bool cut = lines.size() > 2;
   if (cut) lines.resize(2);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    std::string& l = lines[i];
-    bool last = i + 1 == lines.size();
-    if (f.Measure(l, size) > room) cut = true;
-    auto shown = [&] { return (last && cut) ? l + ellipsis : l; };
-    while (l.size() > 1 && f.Measure(shown(), size) > room) {
-      l.pop_back();
-      while (!l.empty() && (static_cast<unsigned char>(l.back()) & 0xC0) == 0x80) l.pop_back();
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (f.Measure(lines[i], size) > room) {
+      lines.resize(i + 1);
+      cut = true;
     }
-    l = shown();
+  if (cut) {
+    std::string& last = lines.back();
+    while (CharacterCount(last) > 1 && f.Measure(last + ellipsis, size) > room)
+      DropLastCharacter(last);
+    while (last.size() > 1 && last.back() == ' ') last.pop_back();
+    last += ellipsis;
   }
   return {size, lines};
 }

@@ -11,6 +11,7 @@
 #include "puzzle_making/jigsaw.h"
 #include "puzzle_making/palette.h"
 #include "puzzle_making/picture_load.h"
+#include "puzzle_making/title.h"
 #include "shell/image_lists.h"
 
 namespace tamsor::puzzle_making {
@@ -96,15 +97,12 @@ ItemList MakePuzzle(const Canvas& source, const std::string& title, const Fonts&
 }
 
 void MakePuzzleFile(const std::string& input, const std::string& title, const std::string& output) {
-  std::size_t first = title.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos)
-    throw media::GameError("The puzzle needs a title; the one given is empty");
-  std::string clean = title.substr(first, title.find_last_not_of(" \t\r\n") - first + 1);
-  std::size_t chars = 0;
-  for (unsigned char ch : clean) chars += (ch & 0xC0) != 0x80;
-  if (chars > static_cast<std::size_t>(kMaxTitleLength))
-    throw media::GameError("The title \"" + clean + "\" is longer than " +
-                           std::to_string(kMaxTitleLength) + " characters");
+  const std::string clean = CleanTitle(title);
+  if (clean.empty()) throw media::GameError("The puzzle needs a title; the one given is empty");
+  if (CharacterCount(clean) > static_cast<std::size_t>(kMaxTitleLength))
+    throw media::GameError("The title \"" + FirstCharacters(clean, kMaxTitleLength) +
+                           "\xE2\x80\xA6\" is longer than " + std::to_string(kMaxTitleLength) +
+                           " characters");
   Canvas picture = LoadPuzzlePicture(input);
   std::unique_ptr<Fonts> fonts = LoadFonts();
   media::WriteDxgFile(output, MakePuzzle(picture, clean, *fonts, kCutSeed));

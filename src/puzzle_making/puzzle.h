@@ -36,7 +36,8 @@ ItemList MakePuzzle(const Canvas& picture, const std::string& title, const Fonts
                     std::uint64_t cutSeed);
 
 // The whole of tamsor-make-puzzle and of a picture dropped on the menu: a PNG or JPEG file
-// (picture_load.h) made into a puzzle list file titled `title`. The output is written through
+// (picture_load.h) made into a puzzle list file titled `title`, cleaned (title.h); an empty
+// title or one over kMaxTitleLength characters is refused. The output is written through
 // a temporary file and a rename, so on any failure an existing output file stays as it was.
 void MakePuzzleFile(const std::string& input, const std::string& title, const std::string& output);
 

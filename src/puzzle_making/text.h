@@ -19,6 +19,7 @@ class Font {
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;
 
+  // Characters the typeface has no glyph for (most emoji, for one) are left out of both.
   // The text's coverage: `baseline` receives the row of the baseline inside the mask.
   Mask Render(const std::string& utf8, int pixelSize, int* baseline) const;
   // Advance width of the text in pixels.
