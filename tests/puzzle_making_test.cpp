@@ -337,7 +337,7 @@ TEST_F(MakePuzzle, RefusesWhatIsNoPicture) {
       {PngHeaderOnly("huge.png", 12000, 12000), "too large"},  // 144 megapixels
       {PngHeaderOnly("absurd.png", 0x7FFFFFFF, 0x7FFFFFFF), "too large"},
       {Bytes("cut.png", std::vector<std::uint8_t>(goodBytes.begin(), goodBytes.begin() + 60)),
-       "broken PNG"},
+       "broken PNG file (the file ends early, after 60 bytes)"},
       {Bytes("cut.jpg", std::vector<std::uint8_t>(
                             jpegBytes.begin(),
                             jpegBytes.begin() + static_cast<std::ptrdiff_t>(jpegBytes.size() / 2))),

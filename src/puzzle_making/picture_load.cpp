@@ -152,6 +152,24 @@ void PngError(png_structp png, png_const_charp msg) {
 }
 void PngWarning(png_structp, png_const_charp) {}
 
+// libpng's own reading says only "Read Error" when the file ends; say where it ended.
+struct PngSource {
+  std::FILE* f;
+  unsigned long long offset;  // bytes read so far, the signature included
+};
+void PngRead(png_structp png, png_bytep data, png_size_t length) {
+  auto* src = static_cast<PngSource*>(png_get_io_ptr(png));
+  const std::size_t got = std::fread(data, 1, length, src->f);
+  src->offset += got;
+  if (got == length) return;
+  char message[120];
+  if (std::ferror(src->f))
+    std::snprintf(message, sizeof message, "%s", std::strerror(errno));
+  else
+    std::snprintf(message, sizeof message, "the file ends early, after %llu bytes", src->offset);
+  png_error(png, message);
+}
+
 // Lays one RGBA row over the board's night blue, as RGB.
 void FlattenRow(const std::uint8_t* rgba, std::uint8_t* rgb, png_uint_32 w) {
   const unsigned bg[3] = {0x10, 0x1c, 0x44};
@@ -166,8 +184,9 @@ void FlattenRow(const std::uint8_t* rgba, std::uint8_t* rgb, png_uint_32 w) {
 // The libpng calls, kept free of objects with destructors because libpng reports errors by
 // jumping back to the setjmp here; the buffers belong to the caller. Returns 0 on success,
 // 1 on a decoding error (message in `errors`), 2 when the size is out of bounds.
-int ReadPng(std::FILE* f, PngErrors* errors, CoverScaler** scaler, std::vector<std::uint8_t>* rgba,
-            std::vector<std::uint8_t>* rgb, png_uint_32* w, png_uint_32* h, bool* interlaced) {
+int ReadPng(PngSource* source, PngErrors* errors, CoverScaler** scaler,
+            std::vector<std::uint8_t>* rgba, std::vector<std::uint8_t>* rgb, png_uint_32* w,
+            png_uint_32* h, bool* interlaced) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, errors, PngError, PngWarning);
   if (!png) return 1;
   png_infop info = png_create_info_struct(png);
@@ -175,7 +194,7 @@ int ReadPng(std::FILE* f, PngErrors* errors, CoverScaler** scaler, std::vector<s
     png_destroy_read_struct(&png, &info, nullptr);
     return 1;
   }
-  png_init_io(png, f);
+  png_set_read_fn(png, source, PngRead);
   png_set_sig_bytes(png, 8);
   // Our own limits below give the clearer message; keep libpng's out of their way.
   png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
@@ -228,7 +247,8 @@ Canvas LoadPng(std::FILE* f, const std::string& path) {
   std::vector<std::uint8_t> rgba, rgb;
   png_uint_32 w = 0, h = 0;
   bool interlaced = false;
-  int rc = ReadPng(f, &errors, &raw, &rgba, &rgb, &w, &h, &interlaced);
+  PngSource source{f, 8};
+  int rc = ReadPng(&source, &errors, &raw, &rgba, &rgb, &w, &h, &interlaced);
   std::unique_ptr<CoverScaler> scaler(raw);
   if (rc == 2) {
     CheckSize(path, w, h);
