@@ -385,6 +385,23 @@ TEST_F(MakePuzzle, ScalesAndCropsToTheBoard) {
   EXPECT_LE(Diff(photo.Get(300, 225), 0xC86432u), 4u);
 }
 
+// A JPEG that only lacks its end marker, or has padding before it, decodes as any viewer
+// shows it.
+TEST_F(MakePuzzle, TakesAJpegWithoutItsEndMarkerOrWithPadding) {
+  std::vector<std::uint8_t> bytes = FileBytes(Jpeg("whole.jpg", 320, 240, 0x3060C0));
+  ASSERT_GE(bytes.size(), 2u);
+  ASSERT_EQ(bytes[bytes.size() - 2], 0xFF);
+  ASSERT_EQ(bytes[bytes.size() - 1], 0xD9);
+  std::vector<std::uint8_t> unended(bytes.begin(), bytes.end() - 2);
+  std::vector<std::uint8_t> padded = unended;
+  padded.insert(padded.end(), {0, 0, 0, 0, 0xFF, 0xD9});
+  for (const std::string& path : {Bytes("unended.jpg", unended), Bytes("padded.jpg", padded)}) {
+    EXPECT_EQ(ErrorOf(path), "") << path;
+    const Canvas c = tamsor::puzzle_making::LoadPuzzlePicture(path);
+    EXPECT_LE(Diff(c.Get(300, 225), 0x3060C0u), 4u) << path;
+  }
+}
+
 // The command's whole road on a small picture, and an existing output left alone on failure.
 TEST_F(MakePuzzle, WritesAPuzzleListAndKeepsOldOutputOnFailure) {
   std::string in = Png("garden.png", 320, 240, [](int x, int y) {

@@ -1,6 +1,7 @@
 // picture_load.cpp: reading PNG and JPEG pictures row by row into a 600 x 450 puzzle picture.
 #include "puzzle_making/picture_load.h"
 
+#include <jerror.h>  // after jpeglib.h: the message codes
 #include <jpeglib.h>
 #include <png.h>
 
@@ -273,11 +274,16 @@ void JpegErrorExit(j_common_ptr cinfo) {
   (*cinfo->err->format_message)(cinfo, e->message);
   std::longjmp(e->jump, 1);
 }
-// libjpeg only warns about damaged data (a file cut short comes out grey at the bottom);
-// a puzzle of a damaged picture is no good, so the first warning is kept as an error.
+// libjpeg only warns about damaged data. A file that only lacks its end marker, or has bytes
+// between its markers, decodes whole, as every viewer shows it; but data that ends inside the
+// picture (a file cut short would come out grey at the bottom) or cannot be decoded makes no
+// puzzle, so those warnings are kept as an error.
 void JpegMessage(j_common_ptr cinfo, int level) {
   auto* e = reinterpret_cast<JpegErrors*>(cinfo->err);
-  if (level < 0 && !e->warned) {
+  const int code = cinfo->err->msg_code;
+  const bool damaged =
+      code == JWRN_HIT_MARKER || code == JWRN_HUFF_BAD_CODE || code == JWRN_MUST_RESYNC;
+  if (level < 0 && damaged && !e->warned) {
     (*cinfo->err->format_message)(cinfo, e->message);
     e->warned = true;
   }
