@@ -34,9 +34,10 @@ list(REMOVE_ITEM TAMSOR_WEB_SOURCES ${TAMSOR_STB_DECODE_SOURCES})
 set(TAMSOR_WEB_LOGIC_SOURCES ${TAMSOR_WEB_SOURCES})
 list(REMOVE_ITEM TAMSOR_WEB_LOGIC_SOURCES ${TAMSOR_WEB_ENTRY_SOURCES})
 
-# Around the core: sessions (recording, the player's pictures, the command line) and a dropped
-# picture made a puzzle.
+# Around the core: sessions (recording, the player's pictures, the command line), making a
+# puzzle list of a picture, and a dropped picture made a puzzle.
 file(GLOB TAMSOR_SESSION_SOURCES CONFIGURE_DEPENDS ${TAMSOR_SRC}/session/*.cpp)
+file(GLOB TAMSOR_PUZZLE_MAKING_SOURCES CONFIGURE_DEPENDS ${TAMSOR_SRC}/puzzle_making/*.cpp)
 file(GLOB TAMSOR_DROP_SOURCES CONFIGURE_DEPENDS ${TAMSOR_SRC}/drop/*.cpp)
 
 # The desktop program around the game (its message loop, recording, F12, dropped files), the

@@ -3,6 +3,7 @@
 // refusals that leave the old puzzle; and SDL's drop event under the dummy driver.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -16,6 +17,7 @@
 
 #include "app/game_loop.h"
 #include "drop/picture_drop.h"
+#include "fifo_watch.h"
 #include "media/data_files.h"
 #include "media/dxg.h"
 #include "media/headless/headless.h"
@@ -69,6 +71,20 @@ class PictureDrop : public ::testing::Test {
     Write("broken.png", "\x89PNG\r\n\x1a\n and then nothing of a picture");
     Write("notes.txt", "just words\n");
     Write("picture.txt", "\x89PNG\r\n\x1a\n");  // the first bytes of a PNG, nothing more
+    // The first bytes of pictures in other formats.
+    const std::string heic(
+        "\0\0\0\x18"
+        "ftypheic\0\0\0\0mif1heic",
+        24);
+    Write("anim.gif", "GIF89a\x10\0\x10\0\x80\0\0");
+    Write("photo.webp", std::string("RIFF\x24\0\0\0WEBPVP8 ", 16));
+    Write("paint.BMP", std::string("BM\x36\x03\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0", 18));
+    Write("scan.tif", std::string("II*\0\x08\0\0\0", 8));
+    Write("scan.txt", std::string("MM\0*\0\0\0\x08", 8));
+    Write("IMG_0001.HEIC", heic);
+    Write("IMG_0002.dat", heic);
+    Write("notes.gif", "just words\n");
+    for (const char* pipe : {"pipe.png", "pipe"}) EXPECT_EQ(mkfifo(In(pipe).c_str(), 0600), 0);
     media::LoadImageList(builtIn0, (dir / "share" / "puzzle0.dxg").string());
     media::LoadImageList(builtIn1, (dir / "share" / "puzzle1.dxg").string());
   }
@@ -173,6 +189,27 @@ TEST_F(PictureDrop, OnlyAPictureOnAMenuPictureCountsAndBadPicturesAreRefused) {
        DropOutcome::kRefused, -1, "PNG"},
       {"too small a picture", In("tiny.png"), 400, 300, kScreenMenu, DropOutcome::kRefused, -1,
        "small"},
+      // Pictures in other formats, known by their name or their first bytes, are boxed.
+      {"a GIF", In("anim.gif"), 60, 80, kScreenMenu, DropOutcome::kRefused, -1,
+       "not a PNG or JPEG picture (it is a GIF picture"},
+      {"a WebP", In("photo.webp"), 60, 80, kScreenMenu, DropOutcome::kRefused, -1,
+       "not a PNG or JPEG picture (it is a WebP picture"},
+      {"a BMP", In("paint.BMP"), 60, 80, kScreenMenu, DropOutcome::kRefused, -1,
+       "not a PNG or JPEG picture (it is a BMP picture"},
+      {"a TIFF", In("scan.tif"), 60, 80, kScreenMenu, DropOutcome::kRefused, -1,
+       "not a PNG or JPEG picture (it is a TIFF picture"},
+      {"a HEIC", In("IMG_0001.HEIC"), 60, 80, kScreenMenu, DropOutcome::kRefused, -1,
+       "not a PNG or JPEG picture (it is a HEIC picture"},
+      {"a HEIC by its bytes alone", In("IMG_0002.dat"), 60, 80, kScreenMenu, DropOutcome::kRefused,
+       -1, "not a PNG or JPEG picture (it is a HEIC picture"},
+      {"a TIFF named as a text", In("scan.txt"), 60, 80, kScreenMenu, DropOutcome::kRefused, -1,
+       "not a PNG or JPEG picture (it is a TIFF picture"},
+      {"a GIF's name on words", In("notes.gif"), 60, 80, kScreenMenu, DropOutcome::kRefused, -1,
+       "not a PNG or JPEG picture."},
+      // A pipe is never waited on: named as a picture it is refused, otherwise ignored.
+      {"a pipe named as a picture", In("pipe.png"), 60, 80, kScreenMenu, DropOutcome::kRefused, -1,
+       "a named pipe, not a picture file"},
+      {"a pipe", In("pipe"), 60, 80, kScreenMenu, DropOutcome::kIgnored, -1, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -180,7 +217,12 @@ TEST_F(PictureDrop, OnlyAPictureOnAMenuPictureCountsAndBadPicturesAreRefused) {
     errors.boxes.clear();
     Start();
     form->State().screen = c.screen;
+    std::optional<FifoWatch> watch;
+    if (fs::is_fifo(c.file)) watch.emplace(c.file);
     EXPECT_EQ(drop::DropFile(*form, c.file, c.x, c.y, Player(), errors), c.outcome);
+    if (watch) {
+      EXPECT_FALSE(watch->Stop()) << "the drop waited on the pipe";
+    }
     const media::ImageList* lists[] = {&form->DXPuzzle0, &form->DXPuzzle1};
     const media::ImageList* builtIn[] = {&builtIn0, &builtIn1};
     for (int n = 0; n < 2; ++n) {
@@ -276,6 +318,14 @@ TEST(PictureDropTitle, ComesFromTheFileName) {
       {"/p/a.b.png", "a.b"},
       {"/p/ __ .png", "My Picture"},
       {"/p/" + longName + ".png", sixty},
+      // Control characters go (a tab or a line break stands for a space); a byte that is no
+      // UTF-8 shows as the replacement character.
+      {"/p/Tab\there.png", "Tab here"},
+      {"/p/Bell\x07\x1b[0m.png", "Bell[0m"},
+      {"/p/\x01\x02.png", "My Picture"},
+      {"/p/Caf\xE9_au_lait.jpg", "Caf\xEF\xBF\xBD au lait"},
+      {"/p/Cut\xF0\x9F\x8E.jpg", "Cut\xEF\xBF\xBD"},
+      {"/p/Next\xC2\x85Line.jpg", "Next Line"},
   };
   for (const auto& [file, title] : cases) EXPECT_EQ(drop::TitleFromFileName(file), title) << file;
 }

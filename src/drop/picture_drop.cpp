@@ -2,7 +2,6 @@
 #include "drop/picture_drop.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -10,7 +9,9 @@
 
 #include "media/dxg.h"
 #include "media/game_error.h"
-#include "picture_load.h"
+#include "puzzle_making/picture_file.h"
+#include "puzzle_making/puzzle.h"
+#include "puzzle_making/title.h"
 #include "shell/image_lists.h"
 #include "shell/screen_places.h"
 
@@ -18,26 +19,18 @@ namespace tamsor::drop {
 
 namespace {
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-// PNG or JPEG by the first bytes, or by the name when the file cannot be read.
+// A picture by its name or its first bytes, whether or not a puzzle can be made of it: a
+// picture of another kind is refused with a box, anything else ignored.
 bool LooksLikePicture(const std::string& file) {
   std::error_code ec;
   if (std::filesystem::is_directory(file, ec)) return false;
-  const std::string ext = Lower(std::filesystem::path(file).extension().string());
-  if (ext == ".png" || ext == ".jpg" || ext == ".jpeg") return true;
-  unsigned char head[8] = {};
+  if (puzzle_making::KindOfName(file) != puzzle_making::PictureKind::kNone) return true;
+  unsigned char head[puzzle_making::kKindHeadSize] = {};
   std::size_t got = 0;
-  if (std::FILE* f = std::fopen(file.c_str(), "rb")) {
-    got = std::fread(head, 1, sizeof head, f);
-    std::fclose(f);
-  }
-  static constexpr unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  if (got == 8 && std::equal(head, head + 8, kPng)) return true;
-  return got >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
+  std::string why;
+  if (puzzle_making::File f = puzzle_making::OpenPlainFile(file, why))
+    got = std::fread(head, 1, sizeof head, f.get());
+  return puzzle_making::KindOfHead(head, got) != puzzle_making::PictureKind::kNone;
 }
 
 }  // namespace
@@ -54,19 +47,9 @@ int MenuPictureAt(const TForm1& form, int x, int y) {
 std::string TitleFromFileName(const std::string& file) {
   std::string title = std::filesystem::path(file).stem().string();
   std::replace(title.begin(), title.end(), '_', ' ');
-  const std::size_t first = title.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return "My Picture";
-  title = title.substr(first, title.find_last_not_of(" \t\r\n") - first + 1);
-  // At most kMaxTitleLength characters, cut between characters, never inside one.
-  std::size_t chars = 0;
-  for (std::size_t i = 0; i < title.size(); ++i) {
-    if ((static_cast<unsigned char>(title[i]) & 0xC0) == 0x80) continue;
-    if (++chars > static_cast<std::size_t>(art::kMaxTitleLength)) {
-      title.resize(i);
-      break;
-    }
-  }
-  return title;
+  title = puzzle_making::CleanTitle(title);
+  if (title.empty()) return "My Picture";
+  return puzzle_making::FirstCharacters(title, puzzle_making::kMaxTitleLength);
 }
 
 DropOutcome DropFile(TForm1& form, const std::string& file, int x, int y,
@@ -82,7 +65,7 @@ DropOutcome DropFile(TForm1& form, const std::string& file, int x, int y,
     std::filesystem::create_directories(playerDir, ec);
     if (ec) throw media::GameError("Cannot make the folder \"" + playerDir + "\": " + ec.message());
     const std::string target = playerDir + "/" + (picture == 0 ? kPuzzle0File : kPuzzle1File);
-    art::MakePuzzleFile(file, TitleFromFileName(file), target);
+    puzzle_making::MakePuzzleFile(file, TitleFromFileName(file), target);
     media::ImageList fresh;
     media::LoadImageList(fresh, target);
     // The display holds the list by address: its content changes, the list stays.

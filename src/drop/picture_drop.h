@@ -1,7 +1,7 @@
 // picture_drop.h: a PNG or JPEG file dropped on one of the menu's two pictures becomes that
-// puzzle: made into a puzzle list as tamsor-make-puzzle makes it, kept in the player's own
-// folder, loaded and shown at once. Platform-free: the platform says which file was dropped
-// and where the cursor was.
+// puzzle (a picture of another kind gets a box saying so): made into a puzzle list as
+// tamsor-make-puzzle makes it, kept in the player's own folder, loaded and shown at once.
+// Platform-free: the platform says which file was dropped and where the cursor was.
 #pragma once
 
 #include <string>
@@ -16,19 +16,24 @@ namespace tamsor::drop {
 int MenuPictureAt(const TForm1& form, int x, int y);
 
 // The puzzle's title from a file's name: the name without its folder and extension,
-// underscores as spaces, trimmed, at most 60 characters; "My Picture" when nothing is left.
+// underscores as spaces, cleaned as any title (puzzle_making/title.h: control characters
+// gone, bytes that are no UTF-8 shown as U+FFFD, trimmed), at most 60 characters; "My Picture"
+// when nothing is left.
 std::string TitleFromFileName(const std::string& file);
 
 enum class DropOutcome {
-  kIgnored,   // not on a menu picture, or not a PNG or JPEG file: nothing happened
+  kIgnored,   // not on a menu picture, or no picture file at all: nothing happened
   kReplaced,  // the picture is now that puzzle
-  kRefused,   // a picture file that could not be made into a puzzle: a box said why
+  kRefused,   // a picture that could not be made into a puzzle (broken, too small, a GIF or
+              // another kind than PNG and JPEG, a pipe named as a picture): a box said why
 };
 
-// A file dropped with the cursor at (x, y). A PNG or JPEG (told by its first bytes or its
-// extension) dropped on menu picture N is written to `playerDir`/puzzleN.dxg through a
-// temporary file and a rename, then loaded in place of that picture's list. Any failure is
-// reported through `errors` and leaves the picture's list and its file as they were.
+// A file dropped with the cursor at (x, y). A picture (told by its first bytes or its
+// extension: PNG, JPEG, GIF, WebP, BMP, TIFF, HEIC, AVIF) dropped on menu picture N is made
+// into a puzzle written to `playerDir`/puzzleN.dxg through a temporary file and a rename, then
+// loaded in place of that picture's list. Any failure (a picture of a kind other than PNG and
+// JPEG among them) is reported through `errors` and leaves the picture's list and its file as
+// they were.
 DropOutcome DropFile(TForm1& form, const std::string& file, int x, int y,
                      const std::string& playerDir, media::ErrorReporter& errors);
 

@@ -18,8 +18,10 @@ std::vector<ImageItem> ParseDxg(const std::uint8_t* data, std::size_t size,
 // Encodes items as a .dxg file (deterministic: the same items give the same bytes).
 std::vector<std::uint8_t> EncodeDxg(const std::vector<ImageItem>& items);
 
-// Writes the encoded items to `path` through a temporary file and a rename, so an existing
-// file is never left half-written. Throws GameError on failure.
+// Writes the encoded items to `path` through a temporary file beside it, under a name of its
+// own, and a rename: an existing file is never left half-written, and of two writers of one
+// file at once each succeeds and the file is whole. On a failure the temporary file is
+// removed and GameError thrown.
 void WriteDxgFile(const std::string& path, const std::vector<ImageItem>& items);
 
 // The items stored in the list file `file`. Only a regular file is read (a FIFO or a device

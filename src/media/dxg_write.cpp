@@ -1,9 +1,13 @@
-// dxg_write.cpp: writing image-list files (.dxg), their pictures encoded as PNG. The game only
-// reads lists; the generators and tamsor-make-puzzle write them.
+// dxg_write.cpp: writing image-list files (.dxg), their pictures encoded as PNG. The generators,
+// tamsor-make-puzzle and the game's picture drop write them, each through a temporary file of
+// its own and a rename, so a list file is always whole.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
+#include <random>
 
 #include "media/dxg.h"
 #include "media/dxg_format.h"
@@ -64,27 +68,58 @@ std::vector<std::uint8_t> EncodeDxg(const std::vector<ImageItem>& items) {
   return out;
 }
 
+namespace {
+
+// A new file beside `path` for writing, under a name no one else is writing: `path`.tmp and
+// six random letters, created only if it did not exist (so two writers of one list never
+// share it). The mode is that of any new file, the umask applied. Returns the descriptor.
+int CreateTemporaryBeside(const std::string& path, std::string& temp) {
+  static constexpr char kLetters[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device seed;
+  std::mt19937 pick(seed());
+  std::uniform_int_distribution<std::size_t> letter(0, sizeof kLetters - 2);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp = path + ".tmp";
+    for (int i = 0; i < 6; ++i) temp += kLetters[letter(pick)];
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST)
+      throw GameError("Cannot write file \"" + path + "\": " + std::strerror(errno));
+  }
+  throw GameError("Cannot write file \"" + path + "\": no free temporary name beside it");
+}
+
+// Writes all of `bytes`; false with errno set on a failure.
+bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
 void WriteDxgFile(const std::string& path, const std::vector<ImageItem>& items) {
   const std::vector<std::uint8_t> bytes = EncodeDxg(items);
-  const std::string temp = path + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) throw GameError("Cannot write file \"" + temp + "\": " + std::strerror(errno));
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      std::filesystem::remove(temp, ignored);
-      throw GameError("Cannot write file \"" + temp + "\"");
-    }
+  std::string temp;
+  const int fd = CreateTemporaryBeside(path, temp);
+  const bool written = WriteAll(fd, bytes);
+  const int writeError = errno;
+  const bool closed = ::close(fd) == 0;
+  if (!written || !closed) {
+    const int error = !written ? writeError : errno;
+    ::unlink(temp.c_str());
+    throw GameError("Cannot write file \"" + path + "\": " + std::strerror(error));
   }
-  std::error_code ec;
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
-    throw GameError("Cannot rename \"" + temp + "\" to \"" + path + "\": " + ec.message());
+  if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(temp.c_str());
+    throw GameError("Cannot rename \"" + temp + "\" to \"" + path + "\": " + std::strerror(error));
   }
 }
 

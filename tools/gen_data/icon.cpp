@@ -12,8 +12,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "jigsaw.h"
 #include "media/game_error.h"
+#include "puzzle_making/jigsaw.h"
 #include "ui.h"
 
 namespace tamsor::art {

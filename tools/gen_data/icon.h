@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "canvas.h"
+#include "toolbox.h"
 
 namespace tamsor::art {
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "art.h"
-#include "dmath.h"
-#include "jigsaw.h"
+#include "puzzle_making/dmath.h"
+#include "puzzle_making/jigsaw.h"
 #include "media/display.h"
 #include "ui.h"
 

@@ -8,7 +8,7 @@
 
 #include "media/data_files.h"
 #include "media/game_error.h"
-#include "picture_load.h"
+#include "puzzle_making/puzzle.h"
 
 int main(int argc, char** argv) {
   if (argc != 3 && argc != 4) {
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
       std::filesystem::create_directories(dir);
       output = dir + "/puzzle0.dxg";
     }
-    tamsor::art::MakePuzzleFile(argv[1], argv[2], output);
+    tamsor::puzzle_making::MakePuzzleFile(argv[1], argv[2], output);
     if (argc == 3) std::printf("%s\n", output.c_str());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tamsor-make-puzzle: %s\n", e.what());

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "dmath.h"
 #include "pictures.h"
+#include "puzzle_making/dmath.h"
 
 namespace tamsor::art {
 
@@ -84,92 +84,126 @@ Color WindowLight(std::uint32_t seed, int i, int j) {
   return Hex(0xff9c5a);
 }
 
+// How a row's windows are laid out: their size and the gaps between them, in pixels.
+struct WindowGrid {
+  int w, h, gapX, gapY;
+};
+
+// The look of one building: its facade colour, the night air over it and how much of it that
+// air veils, and the width of its side in shadow.
+struct Facade {
+  Color face, air;
+  double haze;
+  int side;
+};
+
+// What stands on the roof: a stepped top, a spire with a red light, a mast or a dome.
+void PaintRoof(Canvas& c, const Building& b, const Facade& f) {
+  int x0 = static_cast<int>(b.x0), x1 = static_cast<int>(b.x1), top = static_cast<int>(b.top);
+  int width = x1 - x0;
+  const Color face = f.face, air = f.air;
+  const double haze = f.haze;
+  if (b.roof == 1) {
+    int step = width / 4;
+    for (int y = top - 14; y < top; ++y)
+      for (int x = x0 + step; x < x1 - step; ++x) c.Set(x, y, Pack(Mix(face, air, haze)));
+    for (int y = top - 24; y < top - 14; ++y)
+      for (int x = x0 + step * 2 - 3; x < x1 - step * 2 + 3; ++x)
+        c.Set(x, y, Pack(Mix(face, air, haze)));
+  } else if (b.roof == 2) {
+    double cx = (x0 + x1) * 0.5;
+    c.FillShapeIn(
+        {x0 - 2, top - 60, x1 + 2, top + 1},
+        Polygon({{cx - width * 0.3, top + 0.5}, {cx, top - 55.0}, {cx + width * 0.3, top + 0.5}}),
+        Mix(face, air, haze));
+    c.FillShapeIn({x0, top - 70, x1, top - 50}, Circle(cx, top - 56.0, 1.6), Hex(0xff4040));
+    c.AddLight(static_cast<int>(cx), top - 57, Hex(0xff6060), 0.8);
+  } else if (b.roof == 3) {
+    double cx = x0 + width * 0.7;
+    for (int y = top - 34; y < top; ++y) c.Set(static_cast<int>(cx), y, Pack(Mix(face, air, haze)));
+    c.FillShapeIn({x0, top - 42, x1, top - 28}, Circle(cx + 0.5, top - 35.0, 2.0), Hex(0xff3030));
+  } else if (b.roof == 4) {
+    double cx = (x0 + x1) * 0.5, r = width * 0.38;
+    c.FillShapeIn({x0, static_cast<int>(top - r - 2), x1, top + 1},
+                  Intersect(Circle(cx, top, r), [top](double, double y) { return y - top; }),
+                  [&](double px, double) {
+                    return Mix(Mix(face, Hex(0x507090), 0.35), air, haze * (px < cx ? 0.6 : 1.0));
+                  });
+  }
+}
+
+// The wall down to the waterfront, its side in shadow, veiled more towards the ground.
+void PaintWall(Canvas& c, const Building& b, const Facade& f) {
+  int x0 = static_cast<int>(b.x0), x1 = static_cast<int>(b.x1), top = static_cast<int>(b.top);
+  for (int y = top; y < kShoreY; ++y)
+    for (int x = x0; x < x1; ++x) {
+      Color col = f.face;
+      if (x >= x1 - f.side) col = Scale(col, 0.7);  // the side in shadow
+      col = Mix(col, f.air, f.haze * (0.6 + 0.4 * (y - top) / std::max(1, kShoreY - top)));
+      c.Set(x, y, Pack(col));
+    }
+}
+
+// Windows on a grid; each building has its own share of lit rooms.
+void PaintWindows(Canvas& c, const Building& b, const Facade& f, double litShare,
+                  const WindowGrid& grid) {
+  int x0 = static_cast<int>(b.x0), x1 = static_cast<int>(b.x1), top = static_cast<int>(b.top);
+  int width = x1 - x0;
+  double share = litShare * (0.5 + HashUnit(5, 5, b.seed));
+  int cols = (width - f.side - 2) / (grid.w + grid.gapX);
+  int rows = (kShoreY - top - 4) / (grid.h + grid.gapY);
+  int left = x0 + 2;
+  for (int j = 0; j < rows; ++j)
+    for (int i = 0; i < cols; ++i) {
+      double on = HashUnit(i, j, b.seed);
+      // Whole floors tend to be lit or dark together.
+      double floor = HashUnit(0, j, b.seed + 7);
+      bool lit = on * 0.6 + floor * 0.4 < share;
+      Color wc = lit ? WindowLight(b.seed, i, j) : Mix(f.face, Hex(0x101828), 0.5);
+      wc = Mix(wc, f.air, f.haze * 0.7);
+      int wx = left + i * (grid.w + grid.gapX), wy = top + 3 + j * (grid.h + grid.gapY);
+      for (int y = wy; y < wy + grid.h; ++y)
+        for (int x = wx; x < wx + grid.w; ++x) c.Set(x, y, Pack(wc));
+      if (lit && grid.w >= 3) c.AddLight(wx + grid.w / 2, wy + grid.h, wc, 0.12);
+    }
+}
+
+// A neon sign: a glowing bar across the facade, on some of the buildings.
+void PaintSign(Canvas& c, const Building& b, int side) {
+  int x0 = static_cast<int>(b.x0), x1 = static_cast<int>(b.x1), top = static_cast<int>(b.top);
+  if (HashUnit(9, 9, b.seed) >= 0.55 || x1 - x0 <= 22) return;
+  const std::uint32_t neon[] = {0xff4fa0, 0x40f0ff, 0x8cff6a, 0xffb040};
+  Color n = Hex(neon[Hash3(1, 1, b.seed) % 4]);
+  int sy = top + 10 + static_cast<int>(HashUnit(2, 2, b.seed) * std::max(1, (kShoreY - top) / 3));
+  int sx0 = x0 + 3, sx1 = x1 - side - 2;
+  for (int y = sy - 6; y < sy + 10; ++y)
+    for (int x = sx0 - 6; x < sx1 + 6; ++x) {
+      double dx =
+          std::max(0.0, std::max(static_cast<double>(sx0 - x), static_cast<double>(x - sx1)));
+      double dy =
+          std::max(0.0, std::max(static_cast<double>(sy - y), static_cast<double>(y - sy - 3)));
+      double d = std::sqrt(dx * dx + dy * dy);
+      c.AddLight(x, y, n, Exp(-d / 2.5) * 0.5);
+    }
+  for (int y = sy; y < sy + 4; ++y)
+    for (int x = sx0; x < sx1; ++x)
+      c.Set(x, y,
+            Pack(Mix(n, Hex(0xffffff),
+                     (y == sy + 1 || y == sy + 2) && ((x / 3) % 3 != 0) ? 0.5 : 0.1)));
+}
+
 // One row of towers. `body` is the facade colour, `haze` how much the night air veils it.
-void PaintRow(Canvas& c, std::vector<Building>& row, Color body, double haze, double litShare,
-              int winW, int winH, int gapX, int gapY, bool signs) {
-  Color air = GradientAt(kNight, 0.9);
+void PaintRow(Canvas& c, const std::vector<Building>& row, Color body, double haze, double litShare,
+              const WindowGrid& grid, bool signs) {
+  const Color air = GradientAt(kNight, 0.9);
   for (const Building& b : row) {
-    int x0 = static_cast<int>(b.x0), x1 = static_cast<int>(b.x1), top = static_cast<int>(b.top);
-    int width = x1 - x0;
-    double tint = HashUnit(3, 3, b.seed) * 0.5;
-    Color face = Mix(body, Hex(0x3a3a60), tint * 0.5);
-    int side = std::max(2, width / 5);
-    // Roofs.
-    if (b.roof == 1) {
-      int step = width / 4;
-      for (int y = top - 14; y < top; ++y)
-        for (int x = x0 + step; x < x1 - step; ++x) c.Set(x, y, Pack(Mix(face, air, haze)));
-      for (int y = top - 24; y < top - 14; ++y)
-        for (int x = x0 + step * 2 - 3; x < x1 - step * 2 + 3; ++x)
-          c.Set(x, y, Pack(Mix(face, air, haze)));
-    } else if (b.roof == 2) {
-      double cx = (x0 + x1) * 0.5;
-      c.FillShapeIn(
-          {x0 - 2, top - 60, x1 + 2, top + 1},
-          Polygon({{cx - width * 0.3, top + 0.5}, {cx, top - 55.0}, {cx + width * 0.3, top + 0.5}}),
-          Mix(face, air, haze));
-      c.FillShapeIn({x0, top - 70, x1, top - 50}, Circle(cx, top - 56.0, 1.6), Hex(0xff4040));
-      c.AddLight(static_cast<int>(cx), top - 57, Hex(0xff6060), 0.8);
-    } else if (b.roof == 3) {
-      double cx = x0 + width * 0.7;
-      for (int y = top - 34; y < top; ++y)
-        c.Set(static_cast<int>(cx), y, Pack(Mix(face, air, haze)));
-      c.FillShapeIn({x0, top - 42, x1, top - 28}, Circle(cx + 0.5, top - 35.0, 2.0), Hex(0xff3030));
-    } else if (b.roof == 4) {
-      double cx = (x0 + x1) * 0.5, r = width * 0.38;
-      c.FillShapeIn({x0, static_cast<int>(top - r - 2), x1, top + 1},
-                    Intersect(Circle(cx, top, r), [top](double, double y) { return y - top; }),
-                    [&](double px, double) {
-                      return Mix(Mix(face, Hex(0x507090), 0.35), air, haze * (px < cx ? 0.6 : 1.0));
-                    });
-    }
-    for (int y = top; y < kShoreY; ++y)
-      for (int x = x0; x < x1; ++x) {
-        Color col = face;
-        if (x >= x1 - side) col = Scale(col, 0.7);  // the side in shadow
-        col = Mix(col, air, haze * (0.6 + 0.4 * (y - top) / std::max(1, kShoreY - top)));
-        c.Set(x, y, Pack(col));
-      }
-    // Windows on a grid; each building has its own share of lit rooms.
-    double share = litShare * (0.5 + HashUnit(5, 5, b.seed));
-    int cols = (width - side - 2) / (winW + gapX);
-    int rows = (kShoreY - top - 4) / (winH + gapY);
-    int left = x0 + 2;
-    for (int j = 0; j < rows; ++j)
-      for (int i = 0; i < cols; ++i) {
-        double on = HashUnit(i, j, b.seed);
-        // Whole floors tend to be lit or dark together.
-        double floor = HashUnit(0, j, b.seed + 7);
-        bool lit = on * 0.6 + floor * 0.4 < share;
-        Color wc = lit ? WindowLight(b.seed, i, j) : Mix(face, Hex(0x101828), 0.5);
-        wc = Mix(wc, air, haze * 0.7);
-        int wx = left + i * (winW + gapX), wy = top + 3 + j * (winH + gapY);
-        for (int y = wy; y < wy + winH; ++y)
-          for (int x = wx; x < wx + winW; ++x) c.Set(x, y, Pack(wc));
-        if (lit && winW >= 3) c.AddLight(wx + winW / 2, wy + winH, wc, 0.12);
-      }
-    if (signs && HashUnit(9, 9, b.seed) < 0.55 && width > 22) {
-      // A neon sign: a glowing bar across the facade.
-      const std::uint32_t neon[] = {0xff4fa0, 0x40f0ff, 0x8cff6a, 0xffb040};
-      Color n = Hex(neon[Hash3(1, 1, b.seed) % 4]);
-      int sy =
-          top + 10 + static_cast<int>(HashUnit(2, 2, b.seed) * std::max(1, (kShoreY - top) / 3));
-      int sx0 = x0 + 3, sx1 = x1 - side - 2;
-      for (int y = sy - 6; y < sy + 10; ++y)
-        for (int x = sx0 - 6; x < sx1 + 6; ++x) {
-          double dx =
-              std::max(0.0, std::max(static_cast<double>(sx0 - x), static_cast<double>(x - sx1)));
-          double dy =
-              std::max(0.0, std::max(static_cast<double>(sy - y), static_cast<double>(y - sy - 3)));
-          double d = std::sqrt(dx * dx + dy * dy);
-          c.AddLight(x, y, n, Exp(-d / 2.5) * 0.5);
-        }
-      for (int y = sy; y < sy + 4; ++y)
-        for (int x = sx0; x < sx1; ++x)
-          c.Set(x, y,
-                Pack(Mix(n, Hex(0xffffff),
-                         (y == sy + 1 || y == sy + 2) && ((x / 3) % 3 != 0) ? 0.5 : 0.1)));
-    }
+    const int width = static_cast<int>(b.x1) - static_cast<int>(b.x0);
+    const double tint = HashUnit(3, 3, b.seed) * 0.5;
+    const Facade f{Mix(body, Hex(0x3a3a60), tint * 0.5), air, haze, std::max(2, width / 5)};
+    PaintRoof(c, b, f);
+    PaintWall(c, b, f);
+    PaintWindows(c, b, f, litShare, grid);
+    if (signs) PaintSign(c, b, f.side);
   }
 }
 
@@ -355,10 +389,10 @@ Canvas PaintCityLights() {
   std::vector<Building> far = MakeRow(811, 70, 150, 16, 34, 5, 0);
   std::vector<Building> mid = MakeRow(822, 60, 190, 24, 48, 5, 0);
   std::vector<Building> near = MakeRow(833, 30, 110, 30, 62, 2, 268);
-  PaintRow(c, far, Hex(0x2a2a58), 0.45, 0.35, 2, 2, 2, 3, false);
-  PaintRow(c, mid, Hex(0x1c1c3c), 0.2, 0.45, 3, 4, 3, 3, true);
+  PaintRow(c, far, Hex(0x2a2a58), 0.45, 0.35, {2, 2, 2, 3}, false);
+  PaintRow(c, mid, Hex(0x1c1c3c), 0.2, 0.45, {3, 4, 3, 3}, true);
   PaintBridge(c);
-  PaintRow(c, near, Hex(0x121026), 0.0, 0.5, 4, 5, 4, 4, true);
+  PaintRow(c, near, Hex(0x121026), 0.0, 0.5, {4, 5, 4, 4}, true);
   PaintWater(c);
   PaintFerry(c);
   PaintQuay(c);

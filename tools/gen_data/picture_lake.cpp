@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "dmath.h"
 #include "pictures.h"
+#include "puzzle_making/dmath.h"
 
 namespace tamsor::art {
 

@@ -2,7 +2,7 @@
 // a harbour city at night. Both 600 x 450, busy with detail so every piece can be told apart.
 #pragma once
 
-#include "canvas.h"
+#include "toolbox.h"
 
 namespace tamsor::art {
 

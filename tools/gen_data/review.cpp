@@ -10,10 +10,10 @@
 #include "media/data_files.h"
 #include "media/headless/headless.h"
 #include "media/png_file.h"
+#include "puzzle_making/text.h"
 #include "shell/form.h"
 #include "shell/image_lists.h"
 #include "shell/screen_places.h"
-#include "text.h"
 
 namespace tamsor::art {
 

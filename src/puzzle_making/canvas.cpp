@@ -1,13 +1,13 @@
 // canvas.cpp: the painter's toolbox: blending, smooth shapes, masks, blurs and bevels.
-#include "canvas.h"
+#include "puzzle_making/canvas.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-#include "dmath.h"
+#include "puzzle_making/dmath.h"
 
-namespace tamsor::art {
+namespace tamsor::puzzle_making {
 
 Color Hex(std::uint32_t rgb) {
   return {static_cast<double>((rgb >> 16) & 0xFF), static_cast<double>((rgb >> 8) & 0xFF),
@@ -159,14 +159,6 @@ void Canvas::DrawMask(const Mask& m, int ox, int oy, Color c, double opacity) {
   DrawMask(m, ox, oy, Solid(c), opacity);
 }
 
-void Canvas::AddMask(const Mask& m, int ox, int oy, Color c, double opacity) {
-  for (int y = 0; y < m.height; ++y)
-    for (int x = 0; x < m.width; ++x) {
-      double a = m.a[static_cast<std::size_t>(y) * m.width + x] * opacity;
-      if (a > 0.0) AddLight(ox + x, oy + y, c, a);
-    }
-}
-
 void Canvas::Bevel(const Sdf& sdf, Box box, double width, double light, double shade) {
   const double lx = -0.70710678118654752, ly = -0.70710678118654752;
   for (int y = std::max(0, box.y0); y < std::min(height_, box.y1); ++y)
@@ -212,11 +204,6 @@ void Canvas::Paste(const Canvas& src, int x, int y) {
 }
 
 void Canvas::ClearTouched() { std::fill(touched_.begin(), touched_.end(), 0); }
-
-bool Canvas::Touched(int x, int y) const {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_) return false;
-  return touched_[static_cast<std::size_t>(y) * width_ + x] != 0;
-}
 
 media::ImageItem Canvas::ToItem() const {
   media::ImageItem item;
@@ -357,4 +344,4 @@ void AppendCubic(std::vector<std::pair<double, double>>& pts, double x0, double 
   }
 }
 
-}  // namespace tamsor::art
+}  // namespace tamsor::puzzle_making

@@ -8,7 +8,7 @@
 
 #include "media/image.h"
 
-namespace tamsor::art {
+namespace tamsor::puzzle_making {
 
 // The colour key of every transparent item. No painted pixel is ever left equal to it.
 constexpr std::uint32_t kKey = 0xFF00FF;
@@ -82,7 +82,6 @@ class Canvas {
   // Composites a mask placed at (ox, oy) with a shader colour and opacity.
   void DrawMask(const Mask& m, int ox, int oy, const Shader& shader, double opacity = 1.0);
   void DrawMask(const Mask& m, int ox, int oy, Color c, double opacity = 1.0);
-  void AddMask(const Mask& m, int ox, int oy, Color c, double opacity = 1.0);
   // Lights and shades the rim of a shape: `width` pixels inside its edge, light from the top left.
   void Bevel(const Sdf& sdf, Box box, double width, double light, double shade);
   // A soft shadow of a shape, offset and blurred.
@@ -92,9 +91,9 @@ class Canvas {
   Canvas Crop(int x, int y, int w, int h) const;
   void Paste(const Canvas& src, int x, int y);
 
-  // Which pixels have been painted since the last ClearTouched (for transparent items).
+  // Forgets which pixels have been painted: a keyed item (ToKeyedItem) keeps only the pixels
+  // painted after this.
   void ClearTouched();
-  bool Touched(int x, int y) const;
 
   // The canvas as an opaque item, or as a transparent item whose untouched pixels are the key.
   media::ImageItem ToItem() const;
@@ -130,4 +129,4 @@ Color GradientAt(const std::vector<std::pair<double, Color>>& stops, double t);
 void AppendCubic(std::vector<std::pair<double, double>>& pts, double x0, double y0, double x1,
                  double y1, double x2, double y2, double x3, double y3, int steps);
 
-}  // namespace tamsor::art
+}  // namespace tamsor::puzzle_making

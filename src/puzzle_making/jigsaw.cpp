@@ -1,12 +1,12 @@
 // jigsaw.cpp: tabs and blanks along the inner edges, the owner map, and the piece sheet.
-#include "jigsaw.h"
+#include "puzzle_making/jigsaw.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "dmath.h"
+#include "puzzle_making/dmath.h"
 
-namespace tamsor::art {
+namespace tamsor::puzzle_making {
 
 namespace {
 
@@ -158,4 +158,4 @@ media::ImageItem CutPieces(const Canvas& picture, const JigsawCut& cut) {
   return item;
 }
 
-}  // namespace tamsor::art
+}  // namespace tamsor::puzzle_making

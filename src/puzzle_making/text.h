@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "canvas.h"
+#include "puzzle_making/canvas.h"
 
-namespace tamsor::art {
+namespace tamsor::puzzle_making {
 
 // One typeface file, opened through FreeType. Throws GameError naming the file if it is
 // missing or unreadable.
@@ -19,6 +19,7 @@ class Font {
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;
 
+  // Characters the typeface has no glyph for (most emoji, for one) are left out of both.
   // The text's coverage: `baseline` receives the row of the baseline inside the mask.
   Mask Render(const std::string& utf8, int pixelSize, int* baseline) const;
   // Advance width of the text in pixels.
@@ -64,4 +65,4 @@ int DrawText(Canvas& c, const std::string& text, double x, double baseline, cons
 std::vector<std::string> WrapText(const Font& font, int size, const std::string& text,
                                   int maxWidth);
 
-}  // namespace tamsor::art
+}  // namespace tamsor::puzzle_making

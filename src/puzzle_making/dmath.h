@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace tamsor::art {
+namespace tamsor::puzzle_making {
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -137,4 +137,4 @@ inline double Fbm(double x, double y, int octaves, std::uint32_t seed) {
   return sum / norm;
 }
 
-}  // namespace tamsor::art
+}  // namespace tamsor::puzzle_making

@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "canvas.h"
-#include "dmath.h"
 #include "media/image.h"
+#include "puzzle_making/canvas.h"
+#include "puzzle_making/dmath.h"
 #include "shell/screen_places.h"
 
-namespace tamsor::art {
+namespace tamsor::puzzle_making {
 
 // The board's grid as the game lays it out.
 constexpr int kCols = place::kBoardColumns;
@@ -32,12 +32,6 @@ class JigsawCut {
 
   // The piece (col + 12 * row) that owns picture pixel (x, y); -1 outside the picture.
   int Owner(int x, int y) const;
-
-  // The tab outline of one inner edge, in picture coordinates (for drawings of the cut).
-  const std::vector<std::pair<double, double>>& TabOutline(int edge) const {
-    return tabs_[edge].outline;
-  }
-  int EdgeCount() const { return static_cast<int>(tabs_.size()); }
 
  private:
   struct Tab {
@@ -60,4 +54,4 @@ media::ImageItem CutPieces(const Canvas& picture, const JigsawCut& cut);
 // How many pixels inside its outline the bevel reaches; deeper in, a piece is the picture.
 constexpr int kBevelDepth = 2;
 
-}  // namespace tamsor::art
+}  // namespace tamsor::puzzle_making

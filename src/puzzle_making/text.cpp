@@ -1,5 +1,5 @@
 // text.cpp: FreeType lettering with fills, outlines, shadows and glows.
-#include "text.h"
+#include "puzzle_making/text.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -8,33 +8,35 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "dmath.h"
 #include "media/game_error.h"
+#include "puzzle_making/dmath.h"
 
-namespace tamsor::art {
+namespace tamsor::puzzle_making {
 
 namespace {
 
 const char* kFontDir = "/usr/share/fonts/truetype/dejavu";
 
+// The characters of UTF-8 text; a byte that starts no character of one to four bytes stands
+// for U+FFFD. (Titles are cleaned before they come here: title.h.)
 std::vector<std::uint32_t> DecodeUtf8(const std::string& s) {
   std::vector<std::uint32_t> out;
   for (std::size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    std::uint32_t cp = '?';
-    std::size_t len = 1;
-    if (c < 0x80) {
-      cp = c;
-    } else if ((c >> 5) == 6 && i + 1 < s.size()) {
-      cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3Fu);
-      len = 2;
-    } else if ((c >> 4) == 14 && i + 2 < s.size()) {
-      cp = ((c & 0x0Fu) << 12) | ((static_cast<unsigned char>(s[i + 1]) & 0x3Fu) << 6) |
-           (static_cast<unsigned char>(s[i + 2]) & 0x3Fu);
-      len = 3;
+    const auto c = static_cast<unsigned char>(s[i]);
+    const std::size_t len = c < 0x80         ? 1
+                            : (c >> 5) == 6  ? 2
+                            : (c >> 4) == 14 ? 3
+                            : (c >> 3) == 30 ? 4
+                                             : 0;
+    std::uint32_t cp = len == 1 ? c : (c & (0x7Fu >> len));
+    bool whole = len != 0 && i + len <= s.size();
+    for (std::size_t k = 1; whole && k < len; ++k) {
+      const auto next = static_cast<unsigned char>(s[i + k]);
+      whole = (next & 0xC0) == 0x80;
+      cp = cp << 6 | (next & 0x3Fu);
     }
-    out.push_back(cp);
-    i += len;
+    out.push_back(whole ? cp : 0xFFFD);
+    i += whole ? len : 1;
   }
   return out;
 }
@@ -81,7 +83,8 @@ int Font::Measure(const std::string& utf8, int pixelSize) const {
   FT_UInt prev = 0;
   for (std::uint32_t cp : DecodeUtf8(utf8)) {
     FT_UInt gi = FT_Get_Char_Index(impl_->face, cp);
-    if (prev && gi && FT_HAS_KERNING(impl_->face)) {
+    if (gi == 0) continue;  // a character the typeface lacks is left out, not boxed
+    if (prev && FT_HAS_KERNING(impl_->face)) {
       FT_Vector k;
       FT_Get_Kerning(impl_->face, prev, gi, FT_KERNING_DEFAULT, &k);
       pen += k.x;
@@ -107,7 +110,8 @@ Mask Font::Render(const std::string& utf8, int pixelSize, int* baseline) const {
   FT_UInt prev = 0;
   for (std::uint32_t cp : DecodeUtf8(utf8)) {
     FT_UInt gi = FT_Get_Char_Index(face, cp);
-    if (prev && gi && FT_HAS_KERNING(face)) {
+    if (gi == 0) continue;  // as in Measure
+    if (prev && FT_HAS_KERNING(face)) {
       FT_Vector k;
       FT_Get_Kerning(face, prev, gi, FT_KERNING_DEFAULT, &k);
       pen += k.x;
@@ -197,4 +201,4 @@ std::vector<std::string> WrapText(const Font& font, int size, const std::string&
   return lines;
 }
 
-}  // namespace tamsor::art
+}  // namespace tamsor::puzzle_making

@@ -1,6 +1,7 @@
 // picture_load.cpp: reading PNG and JPEG pictures row by row into a 600 x 450 puzzle picture.
-#include "picture_load.h"
+#include "puzzle_making/picture_load.h"
 
+#include <jerror.h>  // after jpeglib.h: the message codes
 #include <jpeglib.h>
 #include <png.h>
 
@@ -12,25 +13,18 @@
 #include <memory>
 #include <vector>
 
-#include "art.h"
-#include "dmath.h"
-#include "jigsaw.h"
-#include "media/dxg.h"
 #include "media/game_error.h"
-#include "ui.h"
+#include "puzzle_making/dmath.h"
+#include "puzzle_making/jigsaw.h"
+#include "puzzle_making/picture_file.h"
 
-namespace tamsor::art {
+namespace tamsor::puzzle_making {
 
 namespace {
 
 [[noreturn]] void Fail(const std::string& path, const std::string& reason) {
   throw media::GameError("Cannot make a puzzle of \"" + path + "\": " + reason);
 }
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 void CheckSize(const std::string& path, long long w, long long h) {
   std::string size = std::to_string(w) + " x " + std::to_string(h) + " pixels";
@@ -159,6 +153,24 @@ void PngError(png_structp png, png_const_charp msg) {
 }
 void PngWarning(png_structp, png_const_charp) {}
 
+// libpng's own reading says only "Read Error" when the file ends; say where it ended.
+struct PngSource {
+  std::FILE* f;
+  unsigned long long offset;  // bytes read so far, the signature included
+};
+void PngRead(png_structp png, png_bytep data, png_size_t length) {
+  auto* src = static_cast<PngSource*>(png_get_io_ptr(png));
+  const std::size_t got = std::fread(data, 1, length, src->f);
+  src->offset += got;
+  if (got == length) return;
+  char message[120];
+  if (std::ferror(src->f))
+    std::snprintf(message, sizeof message, "%s", std::strerror(errno));
+  else
+    std::snprintf(message, sizeof message, "the file ends early, after %llu bytes", src->offset);
+  png_error(png, message);
+}
+
 // Lays one RGBA row over the board's night blue, as RGB.
 void FlattenRow(const std::uint8_t* rgba, std::uint8_t* rgb, png_uint_32 w) {
   const unsigned bg[3] = {0x10, 0x1c, 0x44};
@@ -173,8 +185,9 @@ void FlattenRow(const std::uint8_t* rgba, std::uint8_t* rgb, png_uint_32 w) {
 // The libpng calls, kept free of objects with destructors because libpng reports errors by
 // jumping back to the setjmp here; the buffers belong to the caller. Returns 0 on success,
 // 1 on a decoding error (message in `errors`), 2 when the size is out of bounds.
-int ReadPng(std::FILE* f, PngErrors* errors, CoverScaler** scaler, std::vector<std::uint8_t>* rgba,
-            std::vector<std::uint8_t>* rgb, png_uint_32* w, png_uint_32* h, bool* interlaced) {
+int ReadPng(PngSource* source, PngErrors* errors, CoverScaler** scaler,
+            std::vector<std::uint8_t>* rgba, std::vector<std::uint8_t>* rgb, png_uint_32* w,
+            png_uint_32* h, bool* interlaced) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, errors, PngError, PngWarning);
   if (!png) return 1;
   png_infop info = png_create_info_struct(png);
@@ -182,7 +195,7 @@ int ReadPng(std::FILE* f, PngErrors* errors, CoverScaler** scaler, std::vector<s
     png_destroy_read_struct(&png, &info, nullptr);
     return 1;
   }
-  png_init_io(png, f);
+  png_set_read_fn(png, source, PngRead);
   png_set_sig_bytes(png, 8);
   // Our own limits below give the clearer message; keep libpng's out of their way.
   png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
@@ -235,7 +248,8 @@ Canvas LoadPng(std::FILE* f, const std::string& path) {
   std::vector<std::uint8_t> rgba, rgb;
   png_uint_32 w = 0, h = 0;
   bool interlaced = false;
-  int rc = ReadPng(f, &errors, &raw, &rgba, &rgb, &w, &h, &interlaced);
+  PngSource source{f, 8};
+  int rc = ReadPng(&source, &errors, &raw, &rgba, &rgb, &w, &h, &interlaced);
   std::unique_ptr<CoverScaler> scaler(raw);
   if (rc == 2) {
     CheckSize(path, w, h);
@@ -260,11 +274,16 @@ void JpegErrorExit(j_common_ptr cinfo) {
   (*cinfo->err->format_message)(cinfo, e->message);
   std::longjmp(e->jump, 1);
 }
-// libjpeg only warns about damaged data (a file cut short comes out grey at the bottom);
-// a puzzle of a damaged picture is no good, so the first warning is kept as an error.
+// libjpeg only warns about damaged data. A file that only lacks its end marker, or has bytes
+// between its markers, decodes whole, as every viewer shows it; but data that ends inside the
+// picture (a file cut short would come out grey at the bottom) or cannot be decoded makes no
+// puzzle, so those warnings are kept as an error.
 void JpegMessage(j_common_ptr cinfo, int level) {
   auto* e = reinterpret_cast<JpegErrors*>(cinfo->err);
-  if (level < 0 && !e->warned) {
+  const int code = cinfo->err->msg_code;
+  const bool damaged =
+      code == JWRN_HIT_MARKER || code == JWRN_HUFF_BAD_CODE || code == JWRN_MUST_RESYNC;
+  if (level < 0 && damaged && !e->warned) {
     (*cinfo->err->format_message)(cinfo, e->message);
     e->warned = true;
   }
@@ -349,12 +368,16 @@ Canvas LoadJpeg(std::FILE* f, const std::string& path) {
 }  // namespace
 
 Canvas LoadPuzzlePicture(const std::string& path) {
-  File f(std::fopen(path.c_str(), "rb"));
-  if (!f) Fail(path, std::strerror(errno));
+  std::string why;
+  File f = OpenPlainFile(path, why);
+  if (!f) Fail(path, why);
   // Enough for a PNG's signature and its header chunk, which must come first.
   unsigned char head[33] = {};
+  static_assert(sizeof head >= kKindHeadSize);
   std::size_t got = std::fread(head, 1, sizeof head, f.get());
-  if (got >= 8 && png_sig_cmp(head, 0, 8) == 0) {
+  if (std::ferror(f.get())) Fail(path, std::strerror(errno));
+  const PictureKind kind = KindOfHead(head, got);
+  if (kind == PictureKind::kPng) {
     if (got == sizeof head && std::memcmp(head + 12, "IHDR", 4) == 0) {
       auto be32 = [&](int at) {
         return static_cast<long long>(head[at]) << 24 | head[at + 1] << 16 | head[at + 2] << 8 |
@@ -365,27 +388,14 @@ Canvas LoadPuzzlePicture(const std::string& path) {
     if (std::fseek(f.get(), 8, SEEK_SET) != 0) Fail(path, std::strerror(errno));
     return LoadPng(f.get(), path);
   }
-  if (got >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) {
+  if (kind == PictureKind::kJpeg) {
     std::rewind(f.get());
     return LoadJpeg(f.get(), path);
   }
-  if (std::ferror(f.get())) Fail(path, std::strerror(errno));
+  if (kind != PictureKind::kNone)
+    Fail(path, std::string("not a PNG or JPEG picture (it is a ") + KindName(kind) +
+                   " picture; save it as PNG or JPEG to make a puzzle of it)");
   Fail(path, "not a PNG or JPEG picture");
 }
 
-void MakePuzzleFile(const std::string& input, const std::string& title, const std::string& output) {
-  std::size_t first = title.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos)
-    throw media::GameError("The puzzle needs a title; the one given is empty");
-  std::string clean = title.substr(first, title.find_last_not_of(" \t\r\n") - first + 1);
-  std::size_t chars = 0;
-  for (unsigned char ch : clean) chars += (ch & 0xC0) != 0x80;
-  if (chars > static_cast<std::size_t>(kMaxTitleLength))
-    throw media::GameError("The title \"" + media::Echo(clean) + "\" is longer than " +
-                           std::to_string(kMaxTitleLength) + " characters");
-  Canvas picture = LoadPuzzlePicture(input);
-  std::unique_ptr<Fonts> fonts = LoadFonts();
-  media::WriteDxgFile(output, MakePuzzle(picture, clean, *fonts, kCutSeed));
-}
-
-}  // namespace tamsor::art
+}  // namespace tamsor::puzzle_making
