@@ -76,7 +76,7 @@ TEST(DataSearch, EachFileFromTheFirstFolderThatHoldsIt) {
   Touch(s.dir / "player" / "puzzle1.dxg");
   Touch(s.dir / "data" / "puzzle0.dxg");
   Touch(s.dir / "data" / "puzzle1.dxg");
-  fs::create_directories(s.dir / "player" / "puzzle0.dxg");  // a folder is no list
+  fs::create_directories(s.dir / "player" / "puzzle0.dxg");               // a folder is no list
   ASSERT_EQ(mkfifo((s.dir / "player" / "layout.dxg").c_str(), 0644), 0);  // a FIFO is told
   struct Case {
     const char* name;

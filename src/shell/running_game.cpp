@@ -11,9 +11,7 @@ namespace tamsor {
 RunningGame::RunningGame(const Platform& platform, media::ErrorReporter& errors)
     : form_(platform), errors_(errors) {}
 
-void RunningGame::Report(const char* message) {
-  errors_.ShowFrameError(media::BoxText(message));
-}
+void RunningGame::Report(const char* message) { errors_.ShowFrameError(media::BoxText(message)); }
 
 bool RunningGame::Start() {
   std::string failure;

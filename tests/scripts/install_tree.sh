@@ -114,11 +114,16 @@ for bad in puzzle0.dxg:empty puzzle0.dxg:truncated puzzle0.dxg:random puzzle0.dx
   bad_list "$name" "$how"
   x11_start_game "$work/elsewhere" "$work/$tag.out" "$work/$tag.err" 120
   within 30 x11_find_box || fail "$tag: no box said that $name was skipped"
-  grep -qF "\"$own/$name\"" "$work/$tag.err" && grep -qF "The game uses \"$installed/$name\" instead." "$work/$tag.err" ||
+  if ! grep -qF "\"$own/$name\"" "$work/$tag.err" ||
+    ! grep -qF "The game uses \"$installed/$name\" instead." "$work/$tag.err"; then
     fail "$tag: stderr does not name the skipped file and the installed one"
+  fi
   x11_dismiss_box || fail "$tag: the box would not close"
   within 30 x11_find_window || fail "$tag: no game window after the box"
-  within 60 menu_shown || { raw_png "$work/now.rgb" "$full" "$build/install_tree_$tag.png"; fail "$tag: the menu did not show (see $build/install_tree_$tag.png)"; }
+  within 60 x11_menu_shown "$work/menu" || {
+    raw_png "$work/now.rgb" 800x600+0+0 "$shots/$tag-last-screen.png"
+    fail "$tag: the menu did not show (see $shots/$tag-last-screen.png)"
+  }
   x11_kill_game
   rm -f "$own/$name"
 done

@@ -96,17 +96,19 @@ for bad in "$work/abs.png" ../up.png sub/x.png ..; do
     rc=0
     if [ "$from" = file ]; then "$sim" "$work/shot.txt" > "$work/shot.out" 2> "$work/shot.err" || rc=$?
     else "$sim" <(cat "$work/shot.txt") > "$work/shot.out" 2> "$work/shot.err" || rc=$?; fi
-    [ "$rc" -eq 2 ] && grep -q "^script line 2: " "$work/shot.err" && [ ! -s "$work/shot.out" ] ||
+    if [ "$rc" -ne 2 ] || ! grep -q "^script line 2: " "$work/shot.err" || [ -s "$work/shot.out" ]; then
       fail "shot $bad from a $from: status $rc, $(cat "$work/shot.err")"
+    fi
   done
 done
-[ ! -e "$work/abs.png" ] && [ ! -e ../up.png ] || fail "a refused shot was written"
+if [ -e "$work/abs.png" ] || [ -e ../up.png ]; then fail "a refused shot was written"; fi
 printf 'frames 2\nshot sim-acceptance-bare.png\n' > "$work/shot.txt"
-[ "$("$sim" <(cat "$work/shot.txt") | wc -l)" -eq 2 ] && [ -s sim-acceptance-bare.png ] ||
+if [ "$("$sim" <(cat "$work/shot.txt") | wc -l)" -ne 2 ] || [ ! -s sim-acceptance-bare.png ]; then
   fail "a bare shot name from a piped script file"
+fi
 rm -f sim-acceptance-bare.png
-printf 'frames 2\nshot %s\n' "$work/stdin.png" | "$sim" > /dev/null && [ -s "$work/stdin.png" ] ||
-  fail "a shot path on standard input"
+printf 'frames 2\nshot %s\n' "$work/stdin.png" | "$sim" >/dev/null || fail "a shot path on standard input: status $?"
+[ -s "$work/stdin.png" ] || fail "a shot path on standard input wrote nothing"
 
 # Without data/layout.dxg: the box text on stderr names the full path, no frame runs.
 mkdir -p "$work/empty/data"

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "art.h"
+#include "media/display.h"
 #include "puzzle_making/dmath.h"
 #include "puzzle_making/jigsaw.h"
-#include "media/display.h"
 #include "ui.h"
 
 namespace tamsor::art {

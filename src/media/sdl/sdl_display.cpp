@@ -86,7 +86,8 @@ SDL_Rect ToSdl(const PixelRect& r) { return SDL_Rect{r.left, r.top, r.Width(), r
 SDL_Window* CreateGameWindow() {
   // Made hidden so the input and the display can hold it from the start; the main block
   // shows it after FormCreate, and that first showing starts the display.
-  const WindowPlace place = PlaceWindow(ReadUsableBounds(), media::kScreenWidth, media::kScreenHeight);
+  const WindowPlace place =
+      PlaceWindow(ReadUsableBounds(), media::kScreenWidth, media::kScreenHeight);
   return SDL_CreateWindow(media::kGameTitle, place.x, place.y, media::kScreenWidth,
                           media::kScreenHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
 }
