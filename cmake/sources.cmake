@@ -49,6 +49,10 @@ list(FILTER TAMSOR_SIM_SOURCES EXCLUDE REGEX "/main\\.cpp$")
 file(GLOB TAMSOR_SOAK_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/soak/*.cpp)
 list(FILTER TAMSOR_SOAK_SOURCES EXCLUDE REGEX "/main\\.cpp$")
 
+# The four image lists' file names, as the game loads them (src/shell/image_lists.h): made by
+# tools/gen_data, installed, and copied beside the page.
+set(TAMSOR_LIST_FILES layout.dxg puzzle0.dxg puzzle1.dxg Particles.dxg)
+
 # stb_image, which decodes the list pictures on the page (and, in the tests, against libpng):
 # Debian's libstb-dev, a current release (the copy inside the emscripten package is years
 # older). Looked up in the machine's own /usr/include also under emscripten's toolchain.

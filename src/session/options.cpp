@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "media/display.h"
 #include "media/game_error.h"
 
 namespace tamsor::session {
@@ -72,14 +73,13 @@ std::string GameUsage(const std::string& program) {
     left.resize(std::max<std::size_t>(left.size() + 2, 20), ' ');
     keys += left + k.what + "\n";
   }
-  return "Usage: " + media::Echo(program) + synopsis +
-         "\n"
-         "Tamsor Game 2004, a jigsaw puzzle.\n"
-         "\n" +
-         options +
-         "\n"
-         "Keys in the game's window:\n" +
-         keys;
+  std::string usage = "Usage: " + media::Echo(program) + synopsis + "\n";
+  usage += media::kGameTitle;
+  usage += ", a jigsaw puzzle.\n\n";
+  usage += options;
+  usage += "\nKeys in the game's window:\n";
+  usage += keys;
+  return usage;
 }
 
 }  // namespace tamsor::session

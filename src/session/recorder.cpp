@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "media/display.h"
 #include "media/game_error.h"
 #include "session/script.h"
 
@@ -56,7 +57,10 @@ Recorder::Recorder(const std::string& path) : path_(path), replayed_(ReplayStart
     throw media::GameError("Cannot write the recording \"" + path + "\". " + std::strerror(error));
   }
   seekable_ = S_ISREG(st.st_mode);
-  if (!Append("# Tamsor Game 2004: a recorded session; replay it with tamsor-sim\n")) {
+  std::string header = "# ";
+  header += media::kGameTitle;
+  header += ": a recorded session; replay it with tamsor-sim\n";
+  if (!Append(header)) {
     const int error = errno;
     ::close(fd_);
     fd_ = -1;

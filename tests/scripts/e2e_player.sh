@@ -459,8 +459,9 @@ level_above "$shutter_peak" 0.01 || fail "no shutter sound in the audio file on 
 sox -t raw -r "$X11_AUDIO_RATE" -e signed -b 16 -c 2 "$audio" "$shots/11_audio.wav" 2>/dev/null || true
 log "11. audio: $rate frames/s; intro peak $intro_peak up to byte $second_caption_bytes, shutter peak $shutter_peak"
 
-# --- 10. No layout.dxg: the box names the file's full path, then a black window that closes
-# normally.
+# --- 10. No layout.dxg anywhere: ./data lacks it, and so does the installed folder (this is a
+# build tree): the box names the installed file's full path, the one place whose failing is
+# fatal, then a black window that closes normally.
 run="$work/run"
 mkdir -p "$run"
 cp -R "$build/data" "$run/data"
@@ -469,7 +470,7 @@ run="$(cd "$run" && pwd -P)"
 export SDL_DISKAUDIOFILE="$work/missing.raw"
 x11_start_game "$run" "$work/missing.out" "$work/missing.err" 60
 x11_wait_box 30 "missing layout.dxg"
-expected="Cannot open file \"$run/data/layout.dxg\". "
+expected="Cannot open file \"$(realpath -m "$(dirname "$X11_GAME")/../share/tamsor-game/data/layout.dxg")\". "
 has_message() { grep -q "^Cannot open file" "$work/missing.err" && grep -qF -- "$expected" "$work/missing.err"; }
 within 5 has_message || fail "missing layout.dxg: stderr lacks a line beginning with: $expected"
 import -window root "$shots/10a_missing_box.png"
