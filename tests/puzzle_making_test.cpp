@@ -606,6 +606,56 @@ TEST_F(MakePuzzle, JudgesAndMakesATurnedPhotoAsShown) {
       << std::hex << at(thumb.width / 2, thumb.height * 7 / 8);
 }
 
+// The documented limit holds for the JPEG that needs the most memory: a progressive file
+// keeps all its coefficients, 600 MB for 10000 x 10000 in full colour (4:4:4); libjpeg's cap
+// follows the header. A header asking for far more (ten components) is refused before decoding.
+TEST_F(MakePuzzle, DecodesAProgressiveJpegAtTheLimitAndRefusesAGreedyHeader) {
+  const std::string big = JpegOf(
+      "big.jpg", 10000, 10000, [](int x, int) { return x < 5000 ? 0xC04020u : 0x2040C0u; }, true);
+  EXPECT_EQ(ErrorOf(big), "");
+  const Canvas c = tamsor::puzzle_making::LoadPuzzlePicture(big);
+  EXPECT_LE(Diff(c.Get(150, 225), 0xC04020u), 4u) << std::hex << c.Get(150, 225);
+  EXPECT_LE(Diff(c.Get(450, 225), 0x2040C0u), 4u) << std::hex << c.Get(450, 225);
+  std::filesystem::remove(big);
+
+  // Ten components of 16 x 16, then the frame header claims 10000 x 10000.
+  std::vector<std::uint8_t> bytes;
+  {
+    const std::string path = Path("ten.jpg");
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    jpeg_compress_struct cj;
+    jpeg_error_mgr err;
+    cj.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cj);
+    jpeg_stdio_dest(&cj, f);
+    cj.image_width = cj.image_height = 16;
+    cj.input_components = 10;
+    cj.in_color_space = JCS_UNKNOWN;
+    jpeg_set_defaults(&cj);
+    jpeg_simple_progression(&cj);  // one component a scan: more than four cannot share one
+    jpeg_start_compress(&cj, TRUE);
+    std::vector<JSAMPLE> row(16 * 10, 128);
+    while (cj.next_scanline < cj.image_height) {
+      JSAMPROW r = row.data();
+      jpeg_write_scanlines(&cj, &r, 1);
+    }
+    jpeg_finish_compress(&cj);
+    jpeg_destroy_compress(&cj);
+    std::fclose(f);
+    bytes = FileBytes(path);
+  }
+  std::size_t sof = 2;
+  while (sof + 9 < bytes.size() && !(bytes[sof] == 0xFF && bytes[sof + 1] == 0xC2)) ++sof;
+  ASSERT_LT(sof + 9, bytes.size());
+  for (std::size_t at : {sof + 5, sof + 7}) {
+    bytes[at] = 0x27;  // 10000
+    bytes[at + 1] = 0x10;
+  }
+  const std::string greedy = Bytes("greedy.jpg", bytes);
+  const std::string message = ErrorOf(greedy);
+  EXPECT_NE(message.find("asks for more memory"), std::string::npos) << message;
+}
+
 // The command's whole road on a small picture, and an existing output left alone on failure.
 TEST_F(MakePuzzle, WritesAPuzzleListAndKeepsOldOutputOnFailure) {
   std::string in = Png("garden.png", 320, 240, [](int x, int y) {
