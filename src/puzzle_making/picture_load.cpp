@@ -65,10 +65,6 @@ class CoverScaler {
     }
   }
 
-  // The turned picture's size.
-  int Width() const { return w_; }
-  int Height() const { return h_; }
-
   // Row `y` of the stored picture, 8-bit RGB.
   void AddRow(int y, const std::uint8_t* rgb) {
     for (int x = 0; x < sw_; ++x) {
