@@ -25,6 +25,7 @@
 #include "media/image.h"
 #include "media/png_file.h"
 #include "puzzle_making/caption.h"
+#include "puzzle_making/exif.h"
 #include "puzzle_making/jigsaw.h"
 #include "puzzle_making/picture_load.h"
 #include "puzzle_making/puzzle.h"
@@ -240,6 +241,14 @@ class MakePuzzle : public ::testing::Test {
   }
 
   std::string Jpeg(const std::string& name, int w, int h, std::uint32_t rgb) const {
+    return JpegOf(name, w, h, [rgb](int, int) { return rgb; });
+  }
+
+  // A JPEG whose colour is given per pixel; progressive ones with every component at full
+  // size (4:4:4).
+  template <class F>
+  std::string JpegOf(const std::string& name, int w, int h, F color,
+                     bool progressive = false) const {
     std::FILE* f = std::fopen(Path(name).c_str(), "wb");
     jpeg_compress_struct c;
     jpeg_error_mgr err;
@@ -252,15 +261,22 @@ class MakePuzzle : public ::testing::Test {
     c.in_color_space = JCS_RGB;
     jpeg_set_defaults(&c);
     jpeg_set_quality(&c, 95, TRUE);
+    if (progressive) {
+      for (int i = 0; i < c.num_components; ++i)
+        c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
+      jpeg_simple_progression(&c);
+    }
     jpeg_start_compress(&c, TRUE);
     std::vector<JSAMPLE> row(static_cast<std::size_t>(w) * 3);
-    for (int x = 0; x < w; ++x) {
-      const std::size_t i = static_cast<std::size_t>(x) * 3;
-      row[i] = static_cast<JSAMPLE>(rgb >> 16);
-      row[i + 1] = static_cast<JSAMPLE>(rgb >> 8);
-      row[i + 2] = static_cast<JSAMPLE>(rgb);
-    }
     while (c.next_scanline < c.image_height) {
+      const int y = static_cast<int>(c.next_scanline);
+      for (int x = 0; x < w; ++x) {
+        const std::uint32_t rgb = color(x, y);
+        const std::size_t i = static_cast<std::size_t>(x) * 3;
+        row[i] = static_cast<JSAMPLE>(rgb >> 16);
+        row[i + 1] = static_cast<JSAMPLE>(rgb >> 8);
+        row[i + 2] = static_cast<JSAMPLE>(rgb);
+      }
       JSAMPROW r = row.data();
       jpeg_write_scanlines(&c, &r, 1);
     }
@@ -400,6 +416,244 @@ TEST_F(MakePuzzle, TakesAJpegWithoutItsEndMarkerOrWithPadding) {
     const Canvas c = tamsor::puzzle_making::LoadPuzzlePicture(path);
     EXPECT_LE(Diff(c.Get(300, 225), 0x3060C0u), 4u) << path;
   }
+}
+
+// ---- EXIF Orientation ----
+
+// The payload of an APP1 marker: "Exif\0\0", a TIFF header and a first directory holding a
+// camera make and then `orientation` (as a SHORT), in either byte order.
+std::vector<std::uint8_t> ExifBlock(int orientation, bool bigEndian = false) {
+  std::vector<std::uint8_t> b = {'E', 'x', 'i', 'f', 0, 0};
+  auto u16 = [&](unsigned v) {
+    if (bigEndian)
+      b.insert(b.end(), {static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)});
+    else
+      b.insert(b.end(), {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)});
+  };
+  auto u32 = [&](std::uint32_t v) {
+    if (bigEndian) {
+      u16(v >> 16);
+      u16(v & 0xFFFF);
+    } else {
+      u16(v & 0xFFFF);
+      u16(v >> 16);
+    }
+  };
+  b.insert(b.end(), {bigEndian ? std::uint8_t{'M'} : std::uint8_t{'I'},
+                     bigEndian ? std::uint8_t{'M'} : std::uint8_t{'I'}});
+  u16(42);
+  u32(8);  // the first directory right after the header
+  u16(2);
+  u16(0x010F);  // Make, ASCII, 4 bytes kept in the entry
+  u16(2);
+  u32(4);
+  b.insert(b.end(), {'C', 'a', 'm', 0});
+  u16(0x0112);  // Orientation
+  u16(3);
+  u32(1);
+  u16(static_cast<unsigned>(orientation));
+  u16(0);
+  u32(0);  // no next directory
+  return b;
+}
+
+// A JPEG file's bytes with an APP1 marker holding `payload` right after its start marker.
+std::vector<std::uint8_t> WithApp1(const std::vector<std::uint8_t>& jpeg,
+                                   const std::vector<std::uint8_t>& payload) {
+  std::vector<std::uint8_t> out(jpeg.begin(), jpeg.begin() + 2);
+  const std::size_t len = payload.size() + 2;
+  out.insert(out.end(),
+             {0xFF, 0xE1, static_cast<std::uint8_t>(len >> 8), static_cast<std::uint8_t>(len)});
+  out.insert(out.end(), payload.begin(), payload.end());
+  out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+  return out;
+}
+
+// The reader on payloads of exactly their own size (so a read past one is a sanitizer report):
+// every way a block can be short, odd or lying reads as upright.
+TEST(ExifOrientation, ReadsTheTagAndTakesAnythingOddAsUpright) {
+  using tamsor::puzzle_making::ExifOrientation;
+  auto read = [](const std::vector<std::uint8_t>& b) {
+    return ExifOrientation(b.data(), b.size());
+  };
+  for (int o = 1; o <= 8; ++o) {
+    EXPECT_EQ(read(ExifBlock(o)), o);
+    EXPECT_EQ(read(ExifBlock(o, true)), o);
+  }
+  const std::vector<std::uint8_t> good = ExifBlock(6), goodBe = ExifBlock(6, true);
+  auto with = [](std::vector<std::uint8_t> b, std::size_t at, std::vector<std::uint8_t> bytes) {
+    std::copy(bytes.begin(), bytes.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
+    return b;
+  };
+  // Offsets in the payload: TIFF header at 6, directory at 14, its entries at 16 and 28.
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+  } cases[] = {
+      {"empty", {}},
+      {"only the name", {'E', 'x', 'i', 'f', 0, 0}},
+      {"no Exif name", with(good, 0, {'X'})},
+      {"unknown byte order", with(good, 6, {'I', 'M'})},
+      {"no 42", with(good, 8, {43, 0})},
+      {"directory past the end", with(good, 10, {0xF0, 0xFF, 0, 0})},
+      {"directory past the end, big-endian", with(goodBe, 10, {0xFF, 0xFF, 0xFF, 0xF0})},
+      {"directory inside the header", with(good, 10, {4, 0, 0, 0})},
+      {"directory at the very end",
+       with(good, 10, {static_cast<std::uint8_t>(good.size() - 6), 0, 0, 0})},
+      {"cut in the orientation entry", std::vector<std::uint8_t>(good.begin(), good.begin() + 36)},
+      {"cut before the directory", std::vector<std::uint8_t>(good.begin(), good.begin() + 15)},
+      {"huge count, no orientation", with(with(good, 14, {0xFF, 0xFF}), 28, {0x13, 0x01})},
+      {"huge count, big-endian", with(with(goodBe, 14, {0xFF, 0xFF}), 28, {0x01, 0x13})},
+      {"orientation 0", with(good, 36, {0, 0})},
+      {"orientation 9", with(good, 36, {9, 0})},
+      {"orientation as a LONG", with(good, 30, {4, 0})},
+      {"two orientations counted", with(good, 32, {2, 0, 0, 0})},
+  };
+  for (const Case& c : cases) EXPECT_EQ(read(c.bytes), 1) << c.what;
+}
+
+// A photo is turned the way its EXIF Orientation says before it is scaled: stored with red,
+// green, blue and white corners (top left, top right, bottom left, bottom right), each of the
+// eight shows its corners where a viewer does. Both the enlarging and the shrinking road.
+TEST_F(MakePuzzle, TurnsAPhotoTheWayItsExifSays) {
+  constexpr std::uint32_t R = 0xFF0000, G = 0x00FF00, B = 0x0000FF, W = 0xFFFFFF;
+  struct Case {
+    int orientation;
+    std::uint32_t tl, tr, bl, br;  // as shown
+  } cases[] = {
+      {1, R, G, B, W}, {2, G, R, W, B}, {3, W, B, G, R}, {4, B, W, R, G},
+      {5, R, B, G, W}, {6, B, R, W, G}, {7, W, G, B, R}, {8, G, W, R, B},
+  };
+  // Stored 4:3 (1 to 4) or 3:4 (5 to 8), so shown 4:3 and nothing is cropped.
+  for (int big : {0, 1}) {
+    const int l = big ? 1200 : 400, s = big ? 900 : 300;
+    for (const Case& c : cases) {
+      const bool quarter = c.orientation >= 5;
+      const int w = quarter ? s : l, h = quarter ? l : s;
+      const std::string name = "o" + std::to_string(c.orientation) + "_" + std::to_string(w);
+      auto corners = [w, h](int x, int y) {
+        const bool right = x >= w / 2, bottom = y >= h / 2;
+        return bottom ? (right ? W : B) : (right ? G : R);
+      };
+      const std::vector<std::uint8_t> plain = FileBytes(JpegOf(name + ".jpg", w, h, corners));
+      const std::string path = Bytes(name + "_exif.jpg", WithApp1(plain, ExifBlock(c.orientation)));
+      const Canvas p = tamsor::puzzle_making::LoadPuzzlePicture(path);
+      const std::uint32_t seen[4] = {p.Get(20, 20), p.Get(579, 20), p.Get(20, 429),
+                                     p.Get(579, 429)};
+      const std::uint32_t want[4] = {c.tl, c.tr, c.bl, c.br};
+      for (int k = 0; k < 4; ++k)
+        EXPECT_LE(Diff(seen[k], want[k]), 24u)
+            << path << " corner " << k << ": 0x" << std::hex << seen[k] << " for 0x" << want[k];
+    }
+  }
+  // Big-endian, as many cameras write it; and a block that is broken is read as upright.
+  const std::vector<std::uint8_t> plain =
+      FileBytes(JpegOf("o_plain.jpg", 300, 400, [](int x, int y) {
+        return y >= 200 ? (x >= 150 ? W : B) : (x >= 150 ? G : R);
+      }));
+  std::vector<std::uint8_t> cut = ExifBlock(6);
+  cut.resize(30);
+  std::vector<std::uint8_t> farDirectory = ExifBlock(6);
+  farDirectory[10] = 0xF0;
+  farDirectory[11] = 0xFF;
+  std::vector<std::uint8_t> hugeCount = ExifBlock(6);
+  hugeCount[14] = hugeCount[15] = 0xFF;
+  hugeCount[28] = 0x13;  // no orientation among the entries there are
+  struct Seen {
+    const char* what;
+    std::vector<std::uint8_t> block;
+    std::uint32_t tl;
+  } seenCases[] = {
+      {"big-endian 6", ExifBlock(6, true), B},
+      {"cut short", cut, R},
+      {"directory past the end", farDirectory, R},
+      {"huge count", hugeCount, R},
+  };
+  for (const Seen& c : seenCases) {
+    const std::string path = Bytes(std::string("o_") + c.what + ".jpg", WithApp1(plain, c.block));
+    EXPECT_EQ(ErrorOf(path), "") << c.what;
+    const Canvas p = tamsor::puzzle_making::LoadPuzzlePicture(path);
+    // Upright a 3:4 picture is cropped to its middle rows: only the left colours show at the left.
+    EXPECT_LE(Diff(p.Get(20, 20), c.tl), 24u) << c.what << ": 0x" << std::hex << p.Get(20, 20);
+  }
+}
+
+// The size limits hold for the picture as shown: 120 x 200 stored and turned a quarter is
+// 200 x 120, big enough; the puzzle made of a phone's portrait photo stands upright.
+TEST_F(MakePuzzle, JudgesAndMakesATurnedPhotoAsShown) {
+  const std::vector<std::uint8_t> small = FileBytes(
+      JpegOf("small.jpg", 120, 200, [](int, int y) { return y < 100 ? 0xFF0000u : 0x0000FFu; }));
+  EXPECT_NE(ErrorOf(Bytes("small_upright.jpg", small)).find("too small"), std::string::npos);
+  EXPECT_EQ(ErrorOf(Bytes("small_turned.jpg", WithApp1(small, ExifBlock(6)))), "");
+
+  // Stored as the phone's sensor saw it, 400 x 300 with the sky (blue) on the left; shown
+  // 300 x 400 with the sky on top. The thumbnail of the made puzzle is cropped from the middle
+  // of the shown picture: sky above, grass (green) below.
+  const std::vector<std::uint8_t> photo = FileBytes(
+      JpegOf("phone.jpg", 800, 600, [](int x, int) { return x < 400 ? 0x0000FFu : 0x00FF00u; }));
+  const std::string in = Bytes("phone_exif.jpg", WithApp1(photo, ExifBlock(6)));
+  const std::string out = Path("phone.dxg");
+  tamsor::puzzle_making::MakePuzzleFile(in, "Portrait", out);
+  ImageList list;
+  tamsor::media::LoadImageList(list, out);
+  const auto& thumb = list.Item(3);
+  auto at = [&](int x, int y) {
+    return thumb.pixels[static_cast<std::size_t>(y) * thumb.width + x];
+  };
+  EXPECT_LE(Diff(at(thumb.width / 2, thumb.height / 8), 0x0000FFu), 24u)
+      << std::hex << at(thumb.width / 2, thumb.height / 8);
+  EXPECT_LE(Diff(at(thumb.width / 2, thumb.height * 7 / 8), 0x00FF00u), 24u)
+      << std::hex << at(thumb.width / 2, thumb.height * 7 / 8);
+}
+
+// The documented limit holds for the JPEG that needs the most memory: a progressive file
+// keeps all its coefficients, 600 MB for 10000 x 10000 in full colour (4:4:4); libjpeg's cap
+// follows the header. A header asking for far more (ten components) is refused before decoding.
+TEST_F(MakePuzzle, DecodesAProgressiveJpegAtTheLimitAndRefusesAGreedyHeader) {
+  const std::string big = JpegOf(
+      "big.jpg", 10000, 10000, [](int x, int) { return x < 5000 ? 0xC04020u : 0x2040C0u; }, true);
+  EXPECT_EQ(ErrorOf(big), "");
+  const Canvas c = tamsor::puzzle_making::LoadPuzzlePicture(big);
+  EXPECT_LE(Diff(c.Get(150, 225), 0xC04020u), 4u) << std::hex << c.Get(150, 225);
+  EXPECT_LE(Diff(c.Get(450, 225), 0x2040C0u), 4u) << std::hex << c.Get(450, 225);
+  std::filesystem::remove(big);
+
+  // Ten components of 16 x 16, then the frame header claims 10000 x 10000.
+  std::vector<std::uint8_t> bytes;
+  {
+    const std::string path = Path("ten.jpg");
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    jpeg_compress_struct cj;
+    jpeg_error_mgr err;
+    cj.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cj);
+    jpeg_stdio_dest(&cj, f);
+    cj.image_width = cj.image_height = 16;
+    cj.input_components = 10;
+    cj.in_color_space = JCS_UNKNOWN;
+    jpeg_set_defaults(&cj);
+    jpeg_simple_progression(&cj);  // one component a scan: more than four cannot share one
+    jpeg_start_compress(&cj, TRUE);
+    std::vector<JSAMPLE> row(16 * 10, 128);
+    while (cj.next_scanline < cj.image_height) {
+      JSAMPROW r = row.data();
+      jpeg_write_scanlines(&cj, &r, 1);
+    }
+    jpeg_finish_compress(&cj);
+    jpeg_destroy_compress(&cj);
+    std::fclose(f);
+    bytes = FileBytes(path);
+  }
+  std::size_t sof = 2;
+  while (sof + 9 < bytes.size() && !(bytes[sof] == 0xFF && bytes[sof + 1] == 0xC2)) ++sof;
+  ASSERT_LT(sof + 9, bytes.size());
+  for (std::size_t at : {sof + 5, sof + 7}) {
+    bytes[at] = 0x27;  // 10000
+    bytes[at + 1] = 0x10;
+  }
+  const std::string greedy = Bytes("greedy.jpg", bytes);
+  const std::string message = ErrorOf(greedy);
+  EXPECT_NE(message.find("asks for more memory"), std::string::npos) << message;
 }
 
 // The command's whole road on a small picture, and an existing output left alone on failure.

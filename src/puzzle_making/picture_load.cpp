@@ -15,6 +15,7 @@
 
 #include "media/game_error.h"
 #include "puzzle_making/dmath.h"
+#include "puzzle_making/exif.h"
 #include "puzzle_making/jigsaw.h"
 #include "puzzle_making/picture_file.h"
 
@@ -36,49 +37,57 @@ void CheckSize(const std::string& path, long long w, long long h) {
                    std::to_string(kMaxPictureSide) + " pixels a side and 100 megapixels");
 }
 
-// Scales a picture so it just covers 600 x 450 and keeps the middle. Shrinking averages the
-// area each output pixel covers and takes rows as they are decoded; enlarging (a picture
-// narrower than 600 or lower than 450) keeps the rows, at most 600 x 20000 of them, and
-// interpolates between pixels.
+// Scales a picture so it just covers 600 x 450 and keeps the middle, after turning it the way
+// up its EXIF Orientation (1 to 8) says. Shrinking averages the area each output pixel covers
+// and takes rows as they are decoded, each stored pixel going straight to where it lands in the
+// turned picture; enlarging (a picture narrower than 600 or lower than 450) keeps the turned
+// pixels, at most 600 x 20000 of them, and interpolates between them.
 class CoverScaler {
  public:
-  CoverScaler(int w, int h) : w_(w), h_(h) {
-    scale_ = std::max(static_cast<double>(kPictureW) / w, static_cast<double>(kPictureH) / h);
-    x0_ = (w - kPictureW / scale_) * 0.5;
-    y0_ = (h - kPictureH / scale_) * 0.5;
+  // `w` x `h` is the picture as stored; turned a quarter (orientations 5 to 8) it is h x w.
+  CoverScaler(int w, int h, int orientation = 1)
+      : sw_(w), sh_(h), orientation_(orientation < 1 || orientation > 8 ? 1 : orientation) {
+    const bool quarter = orientation_ >= 5;
+    w_ = quarter ? h : w;
+    h_ = quarter ? w : h;
+    scale_ = std::max(static_cast<double>(kPictureW) / w_, static_cast<double>(kPictureH) / h_);
+    x0_ = (w_ - kPictureW / scale_) * 0.5;
+    y0_ = (h_ - kPictureH / scale_) * 0.5;
     if (scale_ <= 1.0) {
       acc_.assign(static_cast<std::size_t>(kPictureW) * kPictureH * 3, 0.0);
       weight_.assign(static_cast<std::size_t>(kPictureW) * kPictureH, 0.0);
-      cols_.resize(static_cast<std::size_t>(w));
-      for (int x = 0; x < w; ++x) cols_[x] = Spans(x, x0_, kPictureW);
+      cols_.resize(static_cast<std::size_t>(w_));
+      for (int x = 0; x < w_; ++x) cols_[x] = Spans(x, x0_, kPictureW);
+      rows_.resize(static_cast<std::size_t>(h_));
+      for (int y = 0; y < h_; ++y) rows_[y] = Spans(y, y0_, kPictureH);
     } else {
-      whole_.resize(static_cast<std::size_t>(w) * h * 3);
+      whole_.resize(static_cast<std::size_t>(w_) * h_ * 3);
     }
   }
 
-  // One row of 8-bit RGB.
+  // Row `y` of the stored picture, 8-bit RGB.
   void AddRow(int y, const std::uint8_t* rgb) {
-    if (scale_ > 1.0) {
-      std::memcpy(&whole_[static_cast<std::size_t>(y) * w_ * 3], rgb,
-                  static_cast<std::size_t>(w_) * 3);
-      return;
-    }
-    Span rows = Spans(y, y0_, kPictureH);
-    for (int k = 0; k < 2; ++k) {
-      if (rows.w[k] <= 0.0) continue;
-      int oy = rows.at[k];
-      double* acc = &acc_[static_cast<std::size_t>(oy) * kPictureW * 3];
-      double* wt = &weight_[static_cast<std::size_t>(oy) * kPictureW];
-      for (int x = 0; x < w_; ++x) {
-        const Span& c = cols_[x];
+    for (int x = 0; x < sw_; ++x) {
+      int tx, ty;
+      Turn(x, y, tx, ty);
+      const std::uint8_t* p = rgb + static_cast<std::size_t>(x) * 3;
+      if (scale_ > 1.0) {
+        std::memcpy(&whole_[(static_cast<std::size_t>(ty) * w_ + tx) * 3], p, 3);
+        continue;
+      }
+      const Span& r = rows_[ty];
+      const Span& c = cols_[tx];
+      for (int k = 0; k < 2; ++k) {
+        if (r.w[k] <= 0.0) continue;
+        const std::size_t line = static_cast<std::size_t>(r.at[k]) * kPictureW;
         for (int j = 0; j < 2; ++j) {
-          double a = c.w[j] * rows.w[k];
+          const double a = c.w[j] * r.w[k];
           if (a <= 0.0) continue;
-          int ox = c.at[j];
-          acc[ox * 3] += a * rgb[x * 3];
-          acc[ox * 3 + 1] += a * rgb[x * 3 + 1];
-          acc[ox * 3 + 2] += a * rgb[x * 3 + 2];
-          wt[ox] += a;
+          const std::size_t i = line + static_cast<std::size_t>(c.at[j]);
+          acc_[i * 3] += a * p[0];
+          acc_[i * 3 + 1] += a * p[1];
+          acc_[i * 3 + 2] += a * p[2];
+          weight_[i] += a;
         }
       }
     }
@@ -132,10 +141,52 @@ class CoverScaler {
                fy);
   }
 
-  int w_, h_;
+  // Where stored pixel (x, y) lands in the turned picture. The stored rows run, per
+  // orientation: 1 as shown, 2 mirrored, 3 upside down, 4 flipped top to bottom, 5 down the
+  // left side from the top, 6 down the right side from the top (a phone held upright),
+  // 7 up the right side, 8 up the left side.
+  void Turn(int x, int y, int& tx, int& ty) const {
+    switch (orientation_) {
+      case 2:
+        tx = sw_ - 1 - x;
+        ty = y;
+        break;
+      case 3:
+        tx = sw_ - 1 - x;
+        ty = sh_ - 1 - y;
+        break;
+      case 4:
+        tx = x;
+        ty = sh_ - 1 - y;
+        break;
+      case 5:
+        tx = y;
+        ty = x;
+        break;
+      case 6:
+        tx = sh_ - 1 - y;
+        ty = x;
+        break;
+      case 7:
+        tx = sh_ - 1 - y;
+        ty = sw_ - 1 - x;
+        break;
+      case 8:
+        tx = y;
+        ty = sw_ - 1 - x;
+        break;
+      default:
+        tx = x;
+        ty = y;
+        break;
+    }
+  }
+
+  int sw_, sh_, orientation_;
+  int w_ = 0, h_ = 0;
   double scale_, x0_, y0_;
   std::vector<double> acc_, weight_;
-  std::vector<Span> cols_;
+  std::vector<Span> cols_, rows_;
   std::vector<std::uint8_t> whole_;
 };
 
@@ -289,8 +340,43 @@ void JpegMessage(j_common_ptr cinfo, int level) {
   }
 }
 
+// What libjpeg may take to decode a picture: a progressive file keeps every coefficient of
+// every component (64 of 2 bytes a block, blocks rounded up to the sampling) until its last
+// scan, besides rows and tables. The sizes are checked before this is asked, so within the
+// picture limits it stays below kJpegMemoryCeiling; a header beyond that (many components) is
+// refused before decoding.
+constexpr long long kJpegMemoryMargin = 64LL << 20;
+constexpr long long kJpegMemoryCeiling = 1LL << 30;
+
+long long JpegMemoryNeeded(const jpeg_decompress_struct& cinfo) {
+  long long bytes = kJpegMemoryMargin;
+  const long long maxH = std::max(cinfo.max_h_samp_factor, 1);
+  const long long maxV = std::max(cinfo.max_v_samp_factor, 1);
+  for (int c = 0; c < cinfo.num_components; ++c) {
+    const jpeg_component_info& comp = cinfo.comp_info[c];
+    const long long h = std::max(comp.h_samp_factor, 1), v = std::max(comp.v_samp_factor, 1);
+    // Component size in pixels, then in 8 x 8 blocks, then rounded up to whole sampling units.
+    const long long pw = (static_cast<long long>(cinfo.image_width) * h + maxH - 1) / maxH;
+    const long long ph = (static_cast<long long>(cinfo.image_height) * v + maxV - 1) / maxV;
+    const long long bw = ((pw + 7) / 8 + h - 1) / h * h;
+    const long long bh = ((ph + 7) / 8 + v - 1) / v * v;
+    bytes += bw * bh * DCTSIZE2 * static_cast<long long>(sizeof(JCOEF));
+  }
+  return bytes;
+}
+
+// The EXIF Orientation from the first APP1 marker that holds one; 1 without.
+int JpegOrientation(const jpeg_decompress_struct& cinfo) {
+  for (jpeg_saved_marker_ptr m = cinfo.marker_list; m != nullptr; m = m->next)
+    if (m->marker == JPEG_APP0 + 1 && m->data_length >= 6 &&
+        std::memcmp(m->data, "Exif\0\0", 6) == 0)
+      return ExifOrientation(m->data, m->data_length);
+  return 1;
+}
+
 // Like ReadPng: libjpeg jumps back here on an error, so nothing with a destructor lives here.
-// Returns 0 on success, 1 on a decoding error, 2 when the size is out of bounds (w, h set).
+// Returns 0 on success, 1 on a decoding error, 2 when the size is out of bounds (w, h set,
+// turned the way the picture is shown), 3 when the header asks for too much memory.
 int ReadJpeg(std::FILE* f, JpegErrors* errors, CoverScaler** scaler,
              std::vector<std::uint8_t>* rowBuffer, unsigned* w, unsigned* h) {
   jpeg_decompress_struct cinfo;
@@ -302,18 +388,28 @@ int ReadJpeg(std::FILE* f, JpegErrors* errors, CoverScaler** scaler,
     return 1;
   }
   jpeg_create_decompress(&cinfo);
-  // Progressive files keep all their coefficients while decoding; cap that memory.
-  cinfo.mem->max_memory_to_use = 512L << 20;
+  // Nothing is decoded before the cap below is set; the header alone needs little.
+  cinfo.mem->max_memory_to_use = kJpegMemoryMargin;
   jpeg_stdio_src(&cinfo, f);
+  // The EXIF block, for the way up the photo was taken (at most one marker's 64 kB).
+  jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&cinfo, TRUE);
-  *w = cinfo.image_width;
-  *h = cinfo.image_height;
+  const int orientation = JpegOrientation(cinfo);
+  const bool quarter = orientation >= 5;
+  *w = quarter ? cinfo.image_height : cinfo.image_width;
+  *h = quarter ? cinfo.image_width : cinfo.image_height;
   if (*w < static_cast<unsigned>(kMinPictureW) || *h < static_cast<unsigned>(kMinPictureH) ||
       *w > static_cast<unsigned>(kMaxPictureSide) || *h > static_cast<unsigned>(kMaxPictureSide) ||
       static_cast<long long>(*w) * *h > kMaxPicturePixels) {
     jpeg_destroy_decompress(&cinfo);
     return 2;
   }
+  const long long memory = JpegMemoryNeeded(cinfo);
+  if (memory > kJpegMemoryCeiling) {
+    jpeg_destroy_decompress(&cinfo);
+    return 3;
+  }
+  cinfo.mem->max_memory_to_use = static_cast<long>(memory);
   // Print-ready CMYK files come as they are and are turned to RGB here; all else as RGB.
   bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
@@ -322,13 +418,14 @@ int ReadJpeg(std::FILE* f, JpegErrors* errors, CoverScaler** scaler,
   cinfo.scale_num = 1;
   cinfo.scale_denom = 1;
   for (unsigned d = 8; d > 1; d /= 2)
-    if (*w / d >= 2u * kPictureW && *h / d >= 2u * kPictureH) {
+    if (cinfo.image_width / d >= 2u * (quarter ? kPictureH : kPictureW) &&
+        cinfo.image_height / d >= 2u * (quarter ? kPictureW : kPictureH)) {
       cinfo.scale_denom = d;
       break;
     }
   jpeg_start_decompress(&cinfo);
-  *scaler =
-      new CoverScaler(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height));
+  *scaler = new CoverScaler(static_cast<int>(cinfo.output_width),
+                            static_cast<int>(cinfo.output_height), orientation);
   rowBuffer->resize(static_cast<std::size_t>(cinfo.output_width) * 4);
   while (cinfo.output_scanline < cinfo.output_height) {
     JSAMPROW row = rowBuffer->data();
@@ -361,6 +458,9 @@ Canvas LoadJpeg(std::FILE* f, const std::string& path) {
   int rc = ReadJpeg(f, &errors, &raw, &row, &w, &h);
   std::unique_ptr<CoverScaler> scaler(raw);
   if (rc == 2) CheckSize(path, w, h);
+  if (rc == 3)
+    Fail(path, "the JPEG's header asks for more memory than a picture of " + std::to_string(w) +
+                   " x " + std::to_string(h) + " pixels needs; it is not decoded");
   if (rc != 0) Fail(path, std::string("broken JPEG file (") + errors.message + ")");
   return scaler->Finish();
 }
