@@ -61,6 +61,8 @@ mkdir -p "$work/elsewhere"
 
 # start_installed NAME: starts X11_GAME from $work/elsewhere and waits for the menu.
 start_installed() {
+  # The pointer off the window, where tamsor-sim's menu has it (the server keeps it between games).
+  xdotool mousemove 5 5
   x11_start_game "$work/elsewhere" "$work/$1.out" "$work/$1.err" 120
   x11_wait_window 30 "$1"
   if [ "$X11_W" != 800 ] || [ "$X11_H" != 600 ]; then fail "$1: window ${X11_W}x$X11_H"; fi
@@ -112,6 +114,7 @@ for bad in puzzle0.dxg:empty puzzle0.dxg:truncated puzzle0.dxg:random puzzle0.dx
   # root reads a file whatever its mode
   [ "$how" = unreadable ] && [ "$(id -u)" = 0 ] && continue
   bad_list "$name" "$how"
+  xdotool mousemove 5 5
   x11_start_game "$work/elsewhere" "$work/$tag.out" "$work/$tag.err" 120
   within 30 x11_find_box || fail "$tag: no box said that $name was skipped"
   if ! grep -qF "\"$own/$name\"" "$work/$tag.err" ||

@@ -53,7 +53,9 @@ import -window root "$shots/resized.png"
 x11_game_alive || fail "resize: the game ended"
 close_game normal
 
-# --- 2. No layout file: the box comes before the window, and the window still opens.
+# --- 2. No layout file anywhere (./data lacks it, and this build tree has no installed one): the
+# box names the installed file, the one whose failing is fatal; it comes before the window, and
+# the window still opens.
 run="$work/run"
 mkdir -p "$run"
 cp -R "$build/data" "$run/data"
@@ -61,7 +63,7 @@ rm -f "$run/data/layout.dxg"
 run="$(cd "$run" && pwd -P)"
 x11_start_game "$run" "$work/missing.out" "$work/missing.err" 90
 x11_wait_box 20 missing
-expected="Cannot open file \"$run/data/layout.dxg\". "
+expected="Cannot open file \"$(realpath -m "$(dirname "$X11_GAME")/../share/tamsor-game/data/layout.dxg")\". "
 has_message() { grep -qF -- "$expected" "$work/missing.err" && grep -F -- "$expected" "$work/missing.err" | grep -q "^Cannot open file"; }
 within 5 has_message || fail "missing: stderr lacks a line beginning with: $expected"
 x11_find_window && fail "missing: the game window was shown before the box"

@@ -44,7 +44,9 @@ X11_DISPLAY_FILE=""
 _display_known() { [ -s "$X11_DISPLAY_FILE" ] && grep -q '^[0-9]' "$X11_DISPLAY_FILE"; }
 x11_start_display() {
   X11_XVFB_LOG="$1/xvfb.log" X11_DISPLAY_FILE="$1/display"
-  Xvfb -displayfd 3 -screen 0 "${2:-1024x768}x24" -wr -nolisten tcp 3>"$X11_DISPLAY_FILE" >"$X11_XVFB_LOG" 2>&1 &
+  # -noreset: an X server resets when its last client leaves, and a game started at that moment
+  # (right after xdpyinfo or xdotool, or after the last game was killed) can fail to connect.
+  Xvfb -displayfd 3 -screen 0 "${2:-1024x768}x24" -wr -nolisten tcp -noreset 3>"$X11_DISPLAY_FILE" >"$X11_XVFB_LOG" 2>&1 &
   X11_XVFB_PID=$!
   within 10 _display_known || fail "Xvfb did not tell its display number within 10 s"
   DISPLAY=":$(head -n 1 "$X11_DISPLAY_FILE")"
