@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the game and the tests need, when any is missing.
 set -euo pipefail
 packages=(
-  build-essential cmake pkg-config clang libclang-rt-14-dev clang-format clang-tidy shellcheck
+  build-essential git cmake pkg-config clang libclang-rt-14-dev clang-format clang-tidy shellcheck
   libsdl2-dev libsdl2-mixer-dev libx11-dev libpng-dev libjpeg-dev libfreetype-dev fonts-dejavu-core
   libgtest-dev libbenchmark-dev libpixman-1-dev libsdl2-gfx-dev valgrind
   xvfb xfonts-base xdotool x11-utils openbox imagemagick sox python3

@@ -56,10 +56,10 @@ std::string UserDirsPictures(const std::string& file, const std::string& home) {
                          " (F12 saves into XDG_PICTURES_DIR, else HOME, else the working folder)");
 }
 
-// link()'s ways of saying the folder has no hard links.
+// link()'s ways of saying the folder has no hard links (ENOTSUP is EOPNOTSUPP on Linux).
 bool NoHardLinks(int error) {
-  return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS ||
-         error == EMLINK || error == EXDEV || error == EACCES;
+  return error == EPERM || error == ENOTSUP || error == ENOSYS || error == EMLINK ||
+         error == EXDEV || error == EACCES;
 }
 
 // Copies the finished picture `from` into `to`, which must not exist yet; 0, or the errno of

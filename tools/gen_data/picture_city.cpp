@@ -235,6 +235,8 @@ void PaintBridge(Canvas& c) {
                   Union(Capsule(tx - 4, towerTop, tx - 4, kShoreY, 1.8),
                         Capsule(tx + 4, towerTop, tx + 4, kShoreY, 1.8)),
                   steel);
+    // The bridge's rivets every 26 pixels from a real-valued top, as the picture was painted.
+    // NOLINTNEXTLINE(clang-analyzer-security.FloatLoopCounter)
     for (double y = towerTop + 12; y < deckY; y += 26)
       c.FillShapeIn({static_cast<int>(tx - 6), static_cast<int>(y - 3), static_cast<int>(tx + 6),
                      static_cast<int>(y + 3)},
@@ -326,6 +328,8 @@ void PaintFerry(Canvas& c) {
   c.FillShapeIn(box, hull, Hex(0x1a1c2e));
   c.FillShapeIn(box, cabin, Hex(0xd8d4cc));
   c.FillShapeIn(box, bridge, Hex(0xe4e0d8));
+  // The cabin's windows every 6 pixels from a real-valued edge, as the picture was painted.
+  // NOLINTNEXTLINE(clang-analyzer-security.FloatLoopCounter)
   for (double wx = x0 + 22; wx < x1 - 20; wx += 6)
     c.FillShapeIn(box, RoundRect(wx, y - 10, wx + 4, y - 5, 0.8), Hex(0xffd070));
   for (int x = static_cast<int>(x0); x < x1 + 8; ++x)
