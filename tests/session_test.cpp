@@ -91,18 +91,7 @@ TEST(SessionRecording, ARecordedSessionReplaysFrameForFrame) {
     constexpr int kFrames = 12000;
     for (int frame = 1; frame <= kFrames && !form.Closed(); ++frame) {
       const soak::InputStep in = player.Next(form.State());
-      if (in.setClock) clock.Set(in.clock);
-      if (in.focus >= 0) input.SetFocus(in.focus == 1);
-      if (in.keyUp >= 0) input.HoldUp(in.keyUp == 1);
-      if (in.keyDown >= 0) input.HoldDown(in.keyDown == 1);
-      if (in.move) input.MoveTo(in.x, in.y);
-      for (int e = 0; e < in.eventCount; ++e) {
-        if (in.events[e] == soak::InputStep::kPress) {
-          input.Press();
-        } else {
-          input.Release();
-        }
-      }
+      soak::ApplyStep(in, input, clock);
       sound.Clear();
       form.Timer1Timer();
       recorder.FrameDone();
@@ -171,18 +160,7 @@ std::vector<std::string> PlayRecorded(session::Recorder& recorder, int frames) {
   std::vector<std::string> lines;
   for (int frame = 1; frame <= frames && game.Running(); ++frame) {
     const soak::InputStep in = player.Next(game.State());
-    if (in.setClock) clock.Set(in.clock);
-    if (in.focus >= 0) input.SetFocus(in.focus == 1);
-    if (in.keyUp >= 0) input.HoldUp(in.keyUp == 1);
-    if (in.keyDown >= 0) input.HoldDown(in.keyDown == 1);
-    if (in.move) input.MoveTo(in.x, in.y);
-    for (int e = 0; e < in.eventCount; ++e) {
-      if (in.events[e] == soak::InputStep::kPress) {
-        input.Press();
-      } else {
-        input.Release();
-      }
-    }
+    soak::ApplyStep(in, input, clock);
     sound.Clear();
     game.RunFrame();
     recorder.FrameDone();

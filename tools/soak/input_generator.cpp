@@ -521,4 +521,19 @@ void InputGenerator::PlanDoubleHold(const GameState& s) {
   AddEvent(InputStep::kRelease);
 }
 
+void ApplyStep(const InputStep& in, headless::ScriptedInput& input, headless::FixedClock& clock) {
+  if (in.setClock) clock.Set(in.clock);
+  if (in.focus >= 0) input.SetFocus(in.focus == 1);
+  if (in.keyUp >= 0) input.HoldUp(in.keyUp == 1);
+  if (in.keyDown >= 0) input.HoldDown(in.keyDown == 1);
+  if (in.move) input.MoveTo(in.x, in.y);
+  for (int e = 0; e < in.eventCount; ++e) {
+    if (in.events[e] == InputStep::kPress) {
+      input.Press();
+    } else {
+      input.Release();
+    }
+  }
+}
+
 }  // namespace tamsor::soak

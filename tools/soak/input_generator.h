@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "media/headless/headless.h"
 #include "shell/game_state.h"
 #include "soak_places.h"
 
@@ -109,5 +110,8 @@ class InputGenerator {
   // The current game is played to its last piece; chosen as each game begins.
   bool finisher_ = false;
 };
+
+// Gives one frame's input to the headless platform: the clock, focus, keys, cursor, buttons.
+void ApplyStep(const InputStep& in, headless::ScriptedInput& input, headless::FixedClock& clock);
 
 }  // namespace tamsor::soak

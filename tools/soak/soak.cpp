@@ -61,20 +61,7 @@ struct Machine {
   RunningGame game;
 };
 
-void Apply(const InputStep& in, Machine& m) {
-  if (in.setClock) m.clock.Set(in.clock);
-  if (in.focus >= 0) m.input.SetFocus(in.focus == 1);
-  if (in.keyUp >= 0) m.input.HoldUp(in.keyUp == 1);
-  if (in.keyDown >= 0) m.input.HoldDown(in.keyDown == 1);
-  if (in.move) m.input.MoveTo(in.x, in.y);
-  for (int e = 0; e < in.eventCount; ++e) {
-    if (in.events[e] == InputStep::kPress) {
-      m.input.Press();
-    } else {
-      m.input.Release();
-    }
-  }
-}
+void Apply(const InputStep& in, Machine& m) { ApplyStep(in, m.input, m.clock); }
 
 // Writes frames as a tamsor-sim script, runs of frames without input as one line.
 class ScriptWriter {
