@@ -223,6 +223,43 @@ TEST(Snapshot, TheFingerprintFollowsTheLists) {
   EXPECT_EQ(Refusal(b, taken), "taken with other pictures");
 }
 
+// When the desktop and the page keep a snapshot: a game being played, or the shutter closing or
+// opening on a new one; not the intro, the menu, the about screen, a finished game or one left
+// through the menu button.
+TEST(Snapshot, AGameIsOnWhilePlayedOrDealt) {
+  struct Case {
+    const char* what;
+    Screen screen;
+    int piecesLeft;
+    bool menuRequested;
+    int transitionFrame;
+    int transitionAction;
+    bool on;
+  };
+  const Case cases[] = {
+      {"playing", kScreenGame, 50, false, -1, kActionNewGame, true},
+      {"the last piece to place", kScreenGame, 1, false, -1, kActionNewGame, true},
+      {"finished", kScreenGame, 0, false, -1, kActionNewGame, false},
+      {"leaving through the menu button", kScreenGame, 50, true, -1, kActionNewGame, false},
+      {"the shutter closing on the menu's play", kScreenMenu, 0, false, 4, kActionNewGame, true},
+      {"the shutter opening on the new game", kScreenGame, 108, false, 15, kActionNewGame, true},
+      {"the menu", kScreenMenu, 0, false, -1, kActionNewGame, false},
+      {"the shutter closing on the about screen", kScreenMenu, 0, false, 4, kActionAbout, false},
+      {"the about screen", kScreenAbout, 30, false, -1, kActionAbout, false},
+      {"the intro", kScreenIntroFadeIn2, 0, false, -1, kActionClose, false},
+      {"the intro's shutter", kScreenIntroFadeOut2, 0, false, 5, kActionMenu, false},
+  };
+  for (const Case& c : cases) {
+    GameState s;
+    s.screen = c.screen;
+    s.piecesLeft = c.piecesLeft;
+    s.menuRequested = c.menuRequested;
+    s.transitionFrame = c.transitionFrame;
+    s.transitionAction = c.transitionAction;
+    EXPECT_EQ(GameOn(s), c.on) << c.what;
+  }
+}
+
 // A folder of its own for the file tests, removed after.
 struct Folder {
   Folder()
