@@ -114,6 +114,23 @@ TEST(Snapshot, RoundTripGivesTheSameBytesAndTheSameFrames) {
   EXPECT_EQ(b.display.BackSurface().pixels, a.display.BackSurface().pixels);
 }
 
+// The intro draws only its plate and caption: restored over a game's picture, the rest of the
+// screen must still be the black it draws on, so the next frame is the uninterrupted one's.
+TEST(Snapshot, AnIntroRestoredOverAGameLooksAsItWould) {
+  Machine a;
+  a.Frames(40);
+  const Bytes intro = TakeSnapshot(a.game);
+  a.Frames(1);
+  Machine b;
+  b.IntoGame(0, 5);
+  RestoreSnapshot(b.game, intro);
+  b.Frames(1);
+  EXPECT_EQ(b.game.State().screen, kScreenIntroFadeIn1);
+  EXPECT_TRUE(b.display.BackSurface().pixels == a.display.BackSurface().pixels);
+  // No music on the intro: the game's is stopped.
+  EXPECT_EQ(TakeSnapshot(b.game), TakeSnapshot(a.game));
+}
+
 // Sets the 32-bit field at `offset` and mends the checksum, as a corrupt-but-checksummed file
 // would have it.
 Bytes WithField(Bytes bytes, std::size_t offset, std::uint32_t value) {
