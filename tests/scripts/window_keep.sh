@@ -75,7 +75,7 @@ frames 5
 shot $ref/armed.png
 EOF
 sim_run "$work/refs.sim" "$work/refs.jsonl"
-for name in menu; do raw_crop "$ref/$name.png" 800x600+0+0 "$ref/$name.rgb"; done
+raw_crop "$ref/menu.png" 800x600+0+0 "$ref/menu.rgb"
 for name in game nosparks still armed; do raw_crop "$ref/$name.png" "$bar" "$ref/$name.bar.rgb"; done
 
 # shown RAW GEOMETRY: that part of the window is exactly RAW.
@@ -151,8 +151,9 @@ cp "$kept" "$work/closed.snap"
 line="$(kept_state "$work/closed.snap")"
 log "1. closed with two pieces placed; the kept game: $(stat -c %s "$kept") bytes, $line"
 [ "$(field piecesLeft "$line")" = 106 ] || fail "the closed game kept piecesLeft $(field piecesLeft "$line"), not 106"
-[ "$(field particlesOn "$line")" = false ] && [ "$(field wobbleOn "$line")" = false ] ||
+if [ "$(field particlesOn "$line")" != false ] || [ "$(field wobbleOn "$line")" != false ]; then
   fail "the closed game did not keep the sparks and the rocking off: $line"
+fi
 raw_crop "$work/closed.snap.png" 800x600+0+0 "$work/closed.rgb"
 cp "$work/closed.snap.png" "$ref/closed.png"
 
@@ -170,6 +171,10 @@ cp "$kept" "$work/killed.snap"
 line="$(kept_state "$work/killed.snap")"
 [ -n "$line" ] || fail "the kept game after kill -9 does not restore: $(cat "$work/sim.err")"
 log "3. killed $pause s after the window showed; the kept game: $line"
+# Saved by the restored game itself (ten seconds after its start at the latest), or the very
+# game it opened on.
+[ "$(field frame "$line")" -ge "$(field frame "$(kept_state "$work/closed.snap")")" ] ||
+  fail "the kept game after kill -9 is older than the one the start opened on"
 raw_crop "$work/killed.snap.png" 800x600+0+0 "$work/killed.rgb"
 cp "$work/killed.snap.png" "$ref/killed.png"
 start after_kill
