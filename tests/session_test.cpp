@@ -332,8 +332,14 @@ TEST(GameOptions, RecordHelpAndUnknownOptions) {
     EXPECT_EQ(options->help, c.help);
     EXPECT_EQ(options->recordPath, c.record);
   }
-  // An error quotes at most a line of what was typed.
+  // --fresh, alone or beside a recording.
   std::string error;
+  const auto fresh = session::ParseGameOptions({"--fresh", "--record", "s.txt"}, error);
+  ASSERT_TRUE(fresh.has_value()) << error;
+  EXPECT_TRUE(fresh->fresh);
+  EXPECT_EQ(fresh->recordPath, "s.txt");
+  EXPECT_FALSE(session::ParseGameOptions({}, error)->fresh);
+  // An error quotes at most a line of what was typed.
   EXPECT_FALSE(session::ParseGameOptions({"--" + std::string(10000, 'x')}, error));
   EXPECT_LT(error.size(), 100u) << error;
   EXPECT_NE(error.find("--xxxx"), std::string::npos) << error;

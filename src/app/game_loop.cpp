@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "app/drop_file.h"
+#include "app/game_keeper.h"
 #include "media/game_error.h"
 #include "media/sdl/sdl_display.h"
 #include "media/sdl/sdl_input.h"
@@ -109,6 +110,7 @@ bool GameLoop::HandleEvent(const SDL_Event& event) {
 void GameLoop::Tick() {
   game_.RunFrame();
   if (recorder_ != nullptr) recorder_->FrameDone();
+  if (keeper_ != nullptr) keeper_->AfterFrame(game_, GameKeeper::Clock::now());
 }
 
 void GameLoop::SaveScreenshot() {
@@ -131,7 +133,7 @@ int GameLoop::Run() {
       more = HandleEvent(event);
     }
     while (more && SDL_PollEvent(&event) != 0) more = HandleEvent(event);
-    if (!more) return 0;
+    if (!more || (hangup_ != nullptr && *hangup_ != 0)) return 0;
     if (game_.Running()) {
       Tick();
       // The exit button's transition closed the form: that frame has completed.

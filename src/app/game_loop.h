@@ -3,6 +3,7 @@
 // (a recording, F12's pictures, dropped files).
 #pragma once
 
+#include <csignal>
 #include <string>
 
 #include "media/error_boxes.h"
@@ -24,6 +25,7 @@ class SdlSoundBank;
 
 namespace tamsor::app {
 
+class GameKeeper;
 using sdl::SdlDisplay;
 using sdl::SdlInput;
 using sdl::SdlSoundBank;
@@ -45,6 +47,10 @@ class GameLoop {
   void SetRecorder(session::Recorder* recorder) { recorder_ = recorder; }
   // Where F12 saves the game's picture.
   void SetPicturesFolder(const std::string& folder) { picturesFolder_ = folder; }
+  // The unfinished game's keeper, told after every frame.
+  void SetKeeper(GameKeeper* keeper) { keeper_ = keeper; }
+  // A flag a signal handler sets (SIGHUP): the loop ends at its next pass, as on SDL_QUIT.
+  void SetHangup(const volatile std::sig_atomic_t* flag) { hangup_ = flag; }
 
   // One event. Returns false when it ends the program.
   bool HandleEvent(const SDL_Event& event);
@@ -59,6 +65,8 @@ class GameLoop {
   SdlSoundBank& sound_;
   media::ErrorBoxes& errors_;
   session::Recorder* recorder_ = nullptr;
+  GameKeeper* keeper_ = nullptr;
+  const volatile std::sig_atomic_t* hangup_ = nullptr;
   std::string picturesFolder_ = ".";
 
   void SaveScreenshot();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -16,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/game_keeper.h"
 #include "app/game_loop.h"
 #include "media/sdl/sdl_clock.h"
 #include "media/sdl/sdl_data.h"
@@ -36,6 +38,11 @@ struct WindowDeleter {
 };
 
 const char* Getenv(const char* name) { return std::getenv(name); }
+
+// SDL makes SIGINT and SIGTERM a quit event; a hangup (the terminal or the session going)
+// ends the game the same way, through this flag the loop reads: the game is kept on the way out.
+volatile std::sig_atomic_t hangup = 0;
+extern "C" void OnHangup(int) { hangup = 1; }
 
 // Showing the window waits inside SDL until the window manager has put it on the screen, with
 // no limit. A window manager that never does (openbox drops a request that comes while it is
@@ -114,8 +121,17 @@ int RunGame(const tamsor::session::GameOptions& options) {
   // Shown before the window: the player's lists that were skipped, then a failure of the
   // game's own, after which the timer stays off and no frame ever runs.
   game.Start();
+  // The game left unfinished last time, in place before the first frame. A recording starts
+  // with the intro, as its replay does (the kept game then stays for another start).
+  app::GameKeeper keeper(app::KeptGamePath(Getenv), errors, std::cerr);
+  if (game.Running() && !options.fresh && !recorder) keeper.Restore(game);
+  // The lists' fingerprint that every snapshot carries is worked out once, here, rather than
+  // in the frame of the first save (tens of milliseconds).
+  if (game.Running()) game.Form().Fingerprint();
 
   app::GameLoop loop(game, window.get(), display, input, sound, errors);
+  loop.SetKeeper(&keeper);
+  loop.SetHangup(&hangup);
   if (recorder) loop.SetRecorder(&*recorder);
   loop.SetPicturesFolder(session::PicturesFolder(Getenv));
   if (window) {
@@ -124,6 +140,8 @@ int RunGame(const tamsor::session::GameOptions& options) {
   }
   loop.ShowWindow();
   const int status = loop.Run();
+  // The game on is written before the program ends.
+  keeper.Close(game);
   // Closed while its failure can still be told.
   if (recorder) recorder->Close();
   return status;
@@ -177,6 +195,10 @@ int main(int argc, char** argv) {
   }
   // An X error about a window that has gone (a drag source answered late) ends nothing.
   tamsor::sdl::SurviveX11Errors();
+  struct sigaction onHangup {};
+  onHangup.sa_handler = OnHangup;
+  sigemptyset(&onHangup.sa_mask);
+  sigaction(SIGHUP, &onHangup, nullptr);
   const char* asked = std::getenv("SDL_VIDEODRIVER");
   const char* driver = SDL_GetCurrentVideoDriver();
   if ((asked == nullptr || *asked == '\0') && ShowsNothing(driver)) {

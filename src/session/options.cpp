@@ -35,6 +35,8 @@ std::optional<GameOptions> ParseGameOptions(const std::vector<std::string>& args
     const std::string& a = args[i];
     if (a == "--help" || a == "-h") {
       options.help = true;
+    } else if (a == "--fresh") {
+      options.fresh = true;
     } else if (a == "--record") {
       const std::string value = i + 1 < args.size() ? args[++i] : std::string();
       if (!RecordPathOk(value, error)) return std::nullopt;

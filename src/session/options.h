@@ -13,6 +13,8 @@ struct GameOptions {
   bool help = false;
   // Where --record writes the session; "" when not recording.
   std::string recordPath;
+  // Start with the intro whatever game was kept; the kept one stays until the next save.
+  bool fresh = false;
 };
 
 // One option of the command line.
@@ -26,6 +28,9 @@ inline constexpr OptionHelp kGameOptions[] = {
     {"", "--record", "FILE",
      "write the session to FILE as it is played (also --record=FILE); tamsor-sim FILE replays "
      "it"},
+    {"", "--fresh", "",
+     "start with the intro, not the unfinished game kept from last time (which stays until "
+     "the next game is saved over it)"},
     {"-h", "--help", "", "show this help and exit"},
 };
 

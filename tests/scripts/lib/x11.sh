@@ -284,16 +284,19 @@ test_on_exit x11_stop_all
 # --- Windows --------------------------------------------------------------------------------
 
 # x11_find_window: the game's shown window (not the hidden one it makes first, not its
-# boxes). Sets X11_WID and the client area X11_X X11_Y X11_W X11_H in root coordinates.
+# boxes). Sets X11_WID and the client area X11_X X11_Y X11_W X11_H in root coordinates (behind
+# a reparenting window manager xdotool's corner is the frame's; xwininfo's absolute corner is
+# the client's).
 X11_WID=""
 X11_X="" X11_Y="" X11_W="" X11_H=""
 x11_find_window() {
   X11_WID="$(xdotool search --onlyvisible --name "^$X11_TITLE\$" 2>/dev/null | head -n 1)"
   [ -n "$X11_WID" ] || return 1
-  local geometry
-  geometry="$(xdotool getwindowgeometry --shell "$X11_WID" 2>/dev/null)" || return 1
-  X11_X="$(sed -n 's/^X=//p' <<<"$geometry")" X11_Y="$(sed -n 's/^Y=//p' <<<"$geometry")"
-  X11_W="$(sed -n 's/^WIDTH=//p' <<<"$geometry")" X11_H="$(sed -n 's/^HEIGHT=//p' <<<"$geometry")"
+  local info
+  info="$(xwininfo -id "$X11_WID" 2>/dev/null)" || return 1
+  X11_X="$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")"
+  X11_Y="$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")"
+  X11_W="$(sed -n 's/^ *Width: *//p' <<<"$info")" X11_H="$(sed -n 's/^ *Height: *//p' <<<"$info")"
 }
 x11_window_gone() { ! xwininfo -id "$X11_WID" >/dev/null 2>&1; }
 
