@@ -7,12 +7,14 @@ set(TAMSOR_SRC ${PROJECT_SOURCE_DIR}/src)
 # The media layer's platform-free half: surfaces, image items and lists, reading .dxg files and
 # the four drawing operations. Every build has it.
 file(GLOB TAMSOR_MEDIA_SOURCES CONFIGURE_DEPENDS ${TAMSOR_SRC}/media/*.cpp)
-# Its parts over libpng: the list pictures decoded, PNG files read and written, lists written.
-# The page has none of them (it decodes with stb_image and writes nothing).
+# Its parts over libpng and its zlib: the list pictures decoded, PNG files read and written,
+# lists written, the snapshots' checksum. The page has none of them (it decodes with stb_image,
+# writes nothing and takes the checksum from stb).
 set(TAMSOR_MEDIA_LIBPNG_SOURCES
   ${TAMSOR_SRC}/media/png_decode_libpng.cpp
   ${TAMSOR_SRC}/media/png_file.cpp
-  ${TAMSOR_SRC}/media/dxg_write.cpp)
+  ${TAMSOR_SRC}/media/dxg_write.cpp
+  ${TAMSOR_SRC}/media/checksum_zlib.cpp)
 list(REMOVE_ITEM TAMSOR_MEDIA_SOURCES ${TAMSOR_MEDIA_LIBPNG_SOURCES})
 
 # The game's core: the form, its screens, puzzle play and the sparks.

@@ -72,6 +72,7 @@ DropOutcome DropFile(TForm1& form, const std::string& file, int x, int y,
     const bool prepared = list.Prepared();
     list = std::move(fresh);
     list.Prepare(prepared);
+    form.ListsReplaced();
   } catch (const std::exception& e) {
     errors.ShowError(media::BoxText(e.what()));
     return DropOutcome::kRefused;

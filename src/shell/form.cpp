@@ -89,7 +89,13 @@ void TForm1::LoadList(media::ImageList& list, const ListNeeds& needs) {
   }
 }
 
+const ListsFingerprint& TForm1::Fingerprint() const {
+  if (!fingerprint_) fingerprint_ = ComputeListsFingerprint(*this);
+  return *fingerprint_;
+}
+
 void TForm1::FormCreate() {
+  ListsReplaced();
   // A list that cannot be loaded ends start-up here: the timer stays off and no frame runs.
   LoadList(DXImageList1, kLayoutNeeds);
   LoadList(DXPuzzle0, kPuzzle0Needs);

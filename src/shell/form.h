@@ -3,6 +3,7 @@
 // Platform); whoever drives it calls FormCreate once and Timer1Timer for every frame.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "media/input.h"
 #include "media/sound.h"
 #include "shell/game_state.h"
+#include "shell/snapshot.h"
 
 namespace tamsor {
 
@@ -57,6 +59,13 @@ class TForm1 {
 
   GameState& State() { return state_; }
   const GameState& State() const { return state_; }
+
+  // The fingerprint of the four lists as they are now (shell/snapshot.h), worked out when first
+  // asked for after the start or after ListsReplaced.
+  const ListsFingerprint& Fingerprint() const;
+  // Whoever replaces a list's content while the game runs (a picture dropped on the menu) says
+  // so here, so that snapshots carry the new fingerprint.
+  void ListsReplaced() { fingerprint_.reset(); }
 
   // The components.
   media::Display& DXDraw1;
@@ -111,6 +120,7 @@ class TForm1 {
   std::vector<std::string> dataNotices_;
   bool timer1Enabled_ = false;
   bool closed_ = false;
+  mutable std::optional<ListsFingerprint> fingerprint_;
 };
 
 }  // namespace tamsor

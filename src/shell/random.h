@@ -24,6 +24,9 @@ class RandomGenerator {
         (static_cast<std::uint64_t>(Next32()) * static_cast<std::uint32_t>(n)) >> 32);
   }
   std::uint64_t State() const { return state_; }
+  // Puts back a state State() gave (a restored snapshot); never 0, which the generator would
+  // keep for ever.
+  void SetState(std::uint64_t state) { state_ = state; }
 
  private:
   std::uint32_t Next32() {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "media/display.h"
 #include "shell/form.h"
@@ -42,6 +43,8 @@ class RunningGame {
   const GameState& State() const { return form_.State(); }
 
  private:
+  // A restored snapshot sets the frame count (shell/snapshot.h).
+  friend void RestoreSnapshot(RunningGame& game, std::span<const std::uint8_t> bytes);
   void Report(const char* message);
 
   TForm1 form_;

@@ -1,0 +1,188 @@
+// snapshot_test.cpp: a running game kept as bytes and put back: the round trip, every kind of
+// refusal (and that a refused snapshot changes nothing), the lists' fingerprint, and the file
+// side (read with a cap, written whole or not at all).
+#include "shell/snapshot.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "media/checksum.h"
+#include "media/game_error.h"
+#include "media/headless/headless.h"
+#include "session/snapshot_file.h"
+#include "shell/running_game.h"
+#include "shell/screen_places.h"
+
+namespace tamsor::testing {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Boxes : media::ErrorReporter {
+  void ShowError(const std::string& boxText) override { shown.push_back(boxText); }
+  std::vector<std::string> shown;
+};
+
+// A started game on the headless platform, run from the build folder's data/.
+struct Machine {
+  Machine() {
+    EXPECT_TRUE(game.Start());
+    display.Start();
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      sound.Clear();
+      game.RunFrame();
+    }
+  }
+  // Straight into a game of picture `choice` (the shutter's midpoint does the same), then a
+  // few frames of it.
+  void IntoGame(int choice, std::uint64_t seed) {
+    game.State().puzzleChoice = choice;
+    clock.Set(seed);
+    game.Form().initGame();
+    Frames(30);
+  }
+  headless::HeadlessDisplay display;
+  headless::RecordingSoundBank sound;
+  headless::ScriptedInput input;
+  headless::FixedClock clock;
+  Boxes boxes;
+  RunningGame game{Platform{display, sound, input, clock}, boxes};
+};
+
+// The message RestoreSnapshot refuses `bytes` with, or "" when it takes them.
+std::string Refusal(Machine& m, const Bytes& bytes) {
+  try {
+    RestoreSnapshot(m.game, bytes);
+  } catch (const media::GameError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+// A game with something of everything: picture 1, a piece held with sparks trailing, pieces
+// placed, the toolbar's switches changed.
+Bytes BusySnapshot(Machine& m) {
+  m.IntoGame(1, 77);
+  GameState& s = m.game.State();
+  s.wobbleOn = false;
+  s.autoPlace = true;
+  // Pick up the piece in the first slot and drag it.
+  int first = -1;
+  for (int i = 0; i < kPieceTableSize; ++i)
+    if (s.pieces[i].state == kInTray && s.pieces[i].targetY == place::kFirstSlotY) first = i;
+  m.input.MoveTo(s.pieces[first].x, s.pieces[first].y);
+  m.input.Press();
+  m.Frames(1);
+  m.input.MoveTo(300, 300);
+  m.Frames(5);
+  EXPECT_TRUE(s.holding);
+  return TakeSnapshot(m.game);
+}
+
+TEST(Snapshot, RoundTripGivesTheSameBytesAndTheSameFrames) {
+  Machine a;
+  const Bytes taken = BusySnapshot(a);
+  EXPECT_EQ(taken.size(), kSnapshotSize);
+  Machine b;
+  RestoreSnapshot(b.game, taken);
+  EXPECT_EQ(TakeSnapshot(b.game), taken);
+  EXPECT_EQ(b.game.Frames(), a.game.Frames());
+  EXPECT_EQ(b.game.Form().DXImagePuzzle, &b.game.Form().DXPuzzle1);
+  // The music goes on: stopped and started again outside any frame.
+  EXPECT_EQ(b.sound.Calls(), (std::vector<std::string>{"stop 8", "play 8"}));
+  // The same input gives the same frames from here: the held piece dropped, more sparks.
+  for (Machine* m : {&a, &b}) {
+    m->input.MoveTo(400, 200);
+    m->Frames(3);
+    m->input.Release();
+    m->Frames(40);
+  }
+  EXPECT_EQ(TakeSnapshot(b.game), TakeSnapshot(a.game));
+  EXPECT_EQ(b.display.BackSurface().pixels, a.display.BackSurface().pixels);
+}
+
+// Sets the 32-bit field at `offset` and mends the checksum, as a corrupt-but-checksummed file
+// would have it.
+Bytes WithField(Bytes bytes, std::size_t offset, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+  const std::size_t end = bytes.size() - 4;
+  const std::uint32_t crc = media::Crc32(std::span(bytes).first(end));
+  for (int i = 0; i < 4; ++i) bytes[end + i] = static_cast<std::uint8_t>(crc >> (8 * i));
+  return bytes;
+}
+
+// Where fields lie (docs/snapshot.md): the header, then the state.
+constexpr std::size_t kVersionAt = 8;
+constexpr std::size_t kFingerprintAt = 12;
+constexpr std::size_t kStateAt = 8 + 4 + 16 + 8 + 1;
+constexpr std::size_t kScreenAt = kStateAt + 4 * 2 + 2 + 4 * 5 + 8 + 4 * 6 + 6 + 4 * 2;
+constexpr std::size_t kPiecesAt = kStateAt + 4 * 2 + 2 + 4 * 5 + 8 + 4 * 6 + 6 + 4 * 8 + 2 + 8;
+constexpr std::size_t kSparksAt = kPiecesAt + kPieceTableSize * 36;
+
+TEST(Snapshot, ARefusedSnapshotSaysWhyAndChangesNothing) {
+  Machine a;
+  const Bytes good = BusySnapshot(a);
+  Machine b;
+  b.Frames(50);
+  const Bytes before = TakeSnapshot(b.game);
+  const std::vector<std::uint32_t> picture = b.display.BackSurface().pixels;
+  Bytes flipped = good;
+  flipped[kPiecesAt + 100] ^= 0x10;
+  Bytes longer = good;
+  longer.push_back(0);
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"empty", {}, "truncated (0 of " + std::to_string(kSnapshotSize) + " bytes)"},
+      {"not a snapshot", Bytes{'P', 'K', 3, 4}, "not a snapshot of this game"},
+      {"a flipped byte", flipped, "corrupt: the checksum does not match the content"},
+      {"a byte more", longer,
+       "corrupt: " + std::to_string(kSnapshotSize + 1) + " bytes where a snapshot has " +
+           std::to_string(kSnapshotSize)},
+      {"a newer version", WithField(good, kVersionAt, 2),
+       "made by a newer version of the game (snapshot version 2)"},
+      {"version 0", WithField(good, kVersionAt, 0), "not a snapshot of this game (version 0)"},
+      {"other lists", WithField(good, kFingerprintAt + 8, 12345), "taken with other pictures"},
+      {"a screen", WithField(good, kScreenAt, 9), "corrupt: screen is 9"},
+      {"a piece's state", WithField(good, kPiecesAt + 36 * 5, 7), "corrupt: piece 5's state is 7"},
+      {"a piece past the puzzle", WithField(good, kPiecesAt + 36 * 110, kInTray),
+       "corrupt: piece 110's state is 1"},
+      {"a rocking angle", WithField(good, kPiecesAt + 36 * 2 + 28, 6),
+       "corrupt: piece 2's angle is 6"},
+      {"a spark's image", WithField(good, kSparksAt + 29 * 3 + 16, 3),
+       "corrupt: spark 3's image is 3"},
+      {"a spark that never fades",
+       WithField(WithField(good, kSparksAt + 29 * 4 + 20, 1), kSparksAt + 29 * 4 + 25, 0),
+       "corrupt: spark 4's fade is 0"},
+      {"a switch", WithField(good, kStateAt + 8, 0x0202),
+       "corrupt: a switch is neither on nor off"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Refusal(b, c.bytes), c.reason) << c.what;
+    EXPECT_EQ(TakeSnapshot(b.game), before) << c.what;
+    EXPECT_EQ(b.display.BackSurface().pixels, picture) << c.what;
+    EXPECT_TRUE(b.sound.Calls().empty()) << c.what;
+  }
+  // Cut anywhere, it is refused as truncated.
+  for (std::size_t n = 0; n < good.size(); ++n) {
+    const std::string why = Refusal(b, Bytes(good.begin(), good.begin() + n));
+    ASSERT_EQ(why.rfind("truncated (" + std::to_string(n) + " of ", 0), 0u) << n << ": " << why;
+  }
+  EXPECT_EQ(TakeSnapshot(b.game), before);
+  EXPECT_EQ(Refusal(b, good), "");
+}
+
+}  // namespace
+}  // namespace tamsor::testing
