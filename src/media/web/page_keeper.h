@@ -12,7 +12,8 @@
 
 namespace tamsor::web {
 
-enum class KeepAction { kNothing, kSave, kRemove };
+// The page's script reads these numbers (web/tamsor.js).
+enum class KeepAction { kNothing = 0, kSave = 1, kRemove = 2 };
 
 class PageKeeper {
  public:
