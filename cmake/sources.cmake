@@ -27,13 +27,10 @@ file(GLOB TAMSOR_CORE_SOURCES CONFIGURE_DEPENDS
 file(GLOB TAMSOR_HEADLESS_SOURCES CONFIGURE_DEPENDS ${TAMSOR_SRC}/media/headless/*.cpp)
 # The desktop: SDL2's window, presentation, input and sound.
 file(GLOB TAMSOR_SDL_SOURCES CONFIGURE_DEPENDS ${TAMSOR_SRC}/media/sdl/*.cpp)
-# The page: everything in media/web but its picture decoder and checksum. The entry points need the browser;
+# The page: everything in media/web but its picture decoder. The entry points need the browser;
 # the rest (pacing, input) a native build compiles too, for the tests.
 file(GLOB TAMSOR_WEB_SOURCES CONFIGURE_DEPENDS ${TAMSOR_SRC}/media/web/*.cpp)
 set(TAMSOR_STB_DECODE_SOURCES ${TAMSOR_SRC}/media/web/png_decode_stb.cpp)
-# The page's CRC-32 (stb's), in place of the desktop's zlib one: only the page compiles it.
-set(TAMSOR_STB_CHECKSUM_SOURCES ${TAMSOR_SRC}/media/web/checksum_stb.cpp)
-list(REMOVE_ITEM TAMSOR_WEB_SOURCES ${TAMSOR_STB_CHECKSUM_SOURCES})
 set(TAMSOR_WEB_ENTRY_SOURCES ${TAMSOR_SRC}/media/web/web_main.cpp)
 list(REMOVE_ITEM TAMSOR_WEB_SOURCES ${TAMSOR_STB_DECODE_SOURCES})
 set(TAMSOR_WEB_LOGIC_SOURCES ${TAMSOR_WEB_SOURCES})
