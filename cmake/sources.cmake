@@ -30,7 +30,9 @@ file(GLOB TAMSOR_SDL_SOURCES CONFIGURE_DEPENDS ${TAMSOR_SRC}/media/sdl/*.cpp)
 # The page: everything in media/web but its picture decoder. The entry points need the browser;
 # the rest (pacing, input) a native build compiles too, for the tests.
 file(GLOB TAMSOR_WEB_SOURCES CONFIGURE_DEPENDS ${TAMSOR_SRC}/media/web/*.cpp)
-set(TAMSOR_STB_DECODE_SOURCES ${TAMSOR_SRC}/media/web/png_decode_stb.cpp)
+# stb's parts: the list pictures decoded by stb_image, the snapshots' checksum by stb.h.
+set(TAMSOR_STB_DECODE_SOURCES ${TAMSOR_SRC}/media/web/png_decode_stb.cpp
+  ${TAMSOR_SRC}/media/web/checksum_stb.cpp)
 set(TAMSOR_WEB_ENTRY_SOURCES ${TAMSOR_SRC}/media/web/web_main.cpp)
 list(REMOVE_ITEM TAMSOR_WEB_SOURCES ${TAMSOR_STB_DECODE_SOURCES})
 set(TAMSOR_WEB_LOGIC_SOURCES ${TAMSOR_WEB_SOURCES})

@@ -2,8 +2,9 @@
 // simulator whose output goes nowhere.
 //
 // The wrapper reads the script with the same line reader first and passes over two kinds of
-// script: those that take a shot (a shot writes a file the fuzzer would name) and those whose
-// frames add up to more than kMaxFrames (a long run teaches the fuzzer nothing and times out).
+// script: those that take a shot or save a snapshot (each writes a file the fuzzer would name)
+// and those whose frames add up to more than kMaxFrames (a long run teaches the fuzzer nothing
+// and times out).
 // Everything else runs, and after the run the shared state must still keep the game's rules.
 // The simulator loads ./data/*.dxg: run it from a folder holding data/, or set
 // TAMSOR_FUZZ_DATA_DIR to one (fuzz/run.sh uses a small stand-in set, so runs stay quick).
@@ -50,7 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         scriptError = true;
         break;  // the run stops at the first bad line
       }
-      if (c->kind == tamsor::session::CommandKind::kShot) return 0;
+      if (c->kind == tamsor::session::CommandKind::kShot ||
+          c->kind == tamsor::session::CommandKind::kSave)
+        return 0;
       if (c->kind == tamsor::session::CommandKind::kFrames) {
         if (c->count < 0) tamsor::fuzz::Finding("a negative frame count was read");
         frames += c->count;

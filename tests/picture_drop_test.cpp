@@ -261,8 +261,15 @@ TEST_F(PictureDrop, OnlyAPictureOnAMenuPictureCountsAndBadPicturesAreRefused) {
 // later bad drop leaves it and its file alone.
 TEST_F(PictureDrop, DroppedPuzzleIsPlayedAndSurvivesARestart) {
   Start();
+  const ListsFingerprint before = form->Fingerprint();
   ASSERT_EQ(drop::DropFile(*form, In("My_Garden.png"), 400, 300, Player(), errors),
             drop::DropOutcome::kReplaced);
+  // Snapshots from now on carry the new picture's fingerprint; the other lists' stay.
+  const ListsFingerprint after = form->Fingerprint();
+  EXPECT_NE(after[2], before[2]);
+  EXPECT_EQ(after[0], before[0]);
+  EXPECT_EQ(after[1], before[1]);
+  EXPECT_EQ(after, ComputeListsFingerprint(*form));
   GameState& s = form->State();
   s.puzzleChoice = 1;
   game->clock.Set(7);

@@ -285,6 +285,8 @@ TEST(SessionScript, EveryCommandReadsBackAsWritten) {
       {.kind = CommandKind::kShot, .file = "tamsor-2026-12-15-160000.png"},
       {.kind = CommandKind::kPieces},
       {.kind = CommandKind::kParticles},
+      {.kind = CommandKind::kSave, .file = "game.snap"},
+      {.kind = CommandKind::kRestore, .file = "/tmp/game.snap"},
   };
   for (const Command& c : commands) {
     const std::string line = session::FormatCommand(c);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "media/checksum.h"
 #include "media/game_error.h"
 #include "media/headless/headless.h"
+#include "media/web/checksum_stb.h"
 #include "session/snapshot_file.h"
 #include "shell/running_game.h"
 #include "shell/screen_places.h"
@@ -182,6 +184,136 @@ TEST(Snapshot, ARefusedSnapshotSaysWhyAndChangesNothing) {
   }
   EXPECT_EQ(TakeSnapshot(b.game), before);
   EXPECT_EQ(Refusal(b, good), "");
+}
+
+// The page computes the CRC with stb's code, the desktop with zlib's: the same numbers, also
+// when continued piece by piece.
+TEST(Snapshot, ThePagesChecksumIsTheDesktops) {
+  const std::string check = "123456789";
+  const Bytes nine(check.begin(), check.end());
+  EXPECT_EQ(media::Crc32(nine), 0xCBF43926u);
+  EXPECT_EQ(media::Crc32Stb(nine), 0xCBF43926u);
+  Bytes many(100'003);
+  for (std::size_t i = 0; i < many.size(); ++i)
+    many[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+  const std::span<const std::uint8_t> all(many);
+  EXPECT_EQ(media::Crc32Stb(all), media::Crc32(all));
+  EXPECT_EQ(media::Crc32Stb(all.subspan(777), media::Crc32Stb(all.first(777))), media::Crc32(all));
+  EXPECT_EQ(media::Crc32Stb({}), 0u);
+}
+
+// The fingerprint follows the lists' content and is kept until a list is said to be replaced;
+// a snapshot taken with other lists is refused.
+TEST(Snapshot, TheFingerprintFollowsTheLists) {
+  Machine a;
+  const Bytes taken = BusySnapshot(a);
+  Machine b;
+  const ListsFingerprint before = b.game.Form().Fingerprint();
+  EXPECT_EQ(before, ComputeListsFingerprint(a.game.Form()));
+  // One pixel of one spark picture is enough.
+  b.game.Form().DXImageParticles.Items()[1].pixels[5] ^= 1;
+  EXPECT_EQ(b.game.Form().Fingerprint(), before);
+  b.game.Form().ListsReplaced();
+  const ListsFingerprint after = b.game.Form().Fingerprint();
+  EXPECT_NE(after[3], before[3]);
+  EXPECT_EQ(std::vector(after.begin(), after.begin() + 3),
+            std::vector(before.begin(), before.begin() + 3));
+  EXPECT_EQ(Refusal(b, taken), "taken with other pictures");
+}
+
+// A folder of its own for the file tests, removed after.
+struct Folder {
+  Folder()
+      : path(std::filesystem::temp_directory_path() /
+             ("tamsor-snapshot-" + std::to_string(getpid()))) {
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+  }
+  ~Folder() {
+    std::error_code ec;
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all, ec);
+    std::filesystem::remove_all(path, ec);
+  }
+  std::string operator/(const std::string& name) const { return (path / name).string(); }
+  // The names in the folder.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(path))
+      names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::filesystem::path path;
+};
+
+std::string ReadError(const std::string& path) {
+  try {
+    session::ReadSnapshotFile(path);
+  } catch (const media::GameError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+TEST(SnapshotFile, ReadsOnlyARegularFileOfASnapshotsSize) {
+  Folder f;
+  const Bytes bytes = {1, 2, 3, 250};
+  session::WriteSnapshotFile(f / "game.snap", bytes);
+  EXPECT_EQ(session::ReadSnapshotFile(f / "game.snap"), bytes);
+  std::filesystem::resize_file(f / "game.snap", session::kMaxSnapshotFile);
+  EXPECT_EQ(session::ReadSnapshotFile(f / "game.snap").size(), session::kMaxSnapshotFile);
+  std::filesystem::resize_file(f / "game.snap", session::kMaxSnapshotFile + 1);
+  ASSERT_EQ(::mkfifo((f / "pipe").c_str(), 0600), 0);
+  std::filesystem::create_directory(f / "folder");
+  struct Case {
+    std::string path;
+    std::string error;
+  };
+  const Case cases[] = {
+      {f / "missing.snap", f / "missing.snap: no such file"},
+      {f / "folder", f / "folder: not a regular file"},
+      // Refused without waiting for a writer.
+      {f / "pipe", f / "pipe: not a regular file"},
+      {f / "game.snap", f / "game.snap: too large for a snapshot (1048577 bytes, at most 1048576)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReadError(c.path), c.error);
+}
+
+TEST(SnapshotFile, AWriteReplacesTheFileWholeOrLeavesItAlone) {
+  Folder f;
+  const Bytes old = {9, 9, 9};
+  const Bytes fresh(5000, 7);
+  session::WriteSnapshotFile(f / "game.snap", old);
+  session::WriteSnapshotFile(f / "game.snap", fresh);
+  EXPECT_EQ(session::ReadSnapshotFile(f / "game.snap"), fresh);
+  // No temporary file is left beside it.
+  EXPECT_EQ(f.Names(), std::vector<std::string>{"game.snap"});
+
+  // A write that cannot replace its target (a folder stands there) leaves no temporary file.
+  std::filesystem::create_directory(f / "taken");
+  try {
+    session::WriteSnapshotFile(f / "taken", fresh);
+    ADD_FAILURE() << "a folder was replaced";
+  } catch (const media::GameError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind(f / "taken: cannot replace: ", 0), 0u) << e.what();
+  }
+  EXPECT_EQ(f.Names(), (std::vector<std::string>{"game.snap", "taken"}));
+  EXPECT_THROW(session::WriteSnapshotFile(f / "no/such/folder.snap", fresh), media::GameError);
+
+  // A folder that cannot be written to keeps the old file (root writes anywhere: not checked).
+  if (::geteuid() != 0) {
+    std::filesystem::permissions(
+        f.path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    try {
+      session::WriteSnapshotFile(f / "game.snap", old);
+      ADD_FAILURE() << "wrote into a read-only folder";
+    } catch (const media::GameError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(f / "game.snap: cannot make a temporary file", 0), 0u)
+          << e.what();
+    }
+    EXPECT_EQ(session::ReadSnapshotFile(f / "game.snap"), fresh);
+    EXPECT_EQ(f.Names(), (std::vector<std::string>{"game.snap", "taken"}));
+  }
 }
 
 }  // namespace

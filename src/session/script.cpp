@@ -93,9 +93,11 @@ std::optional<Command> ParseLine(const std::string& rawLine, std::string& error)
       return std::nullopt;
     }
     c.kind = CommandKind::kFrames;
-  } else if (name == "shot") {
+  } else if (name == "shot" || name == "save" || name == "restore") {
     if (!expect(1)) return std::nullopt;
-    c.kind = CommandKind::kShot;
+    c.kind = name == "shot"   ? CommandKind::kShot
+             : name == "save" ? CommandKind::kSave
+                              : CommandKind::kRestore;
     c.file = words[1];
   } else {
     error = "unknown command '" + name + "'";
@@ -118,6 +120,8 @@ std::string FormatCommand(const Command& c) {
     case CommandKind::kShot: return "shot " + c.file;
     case CommandKind::kPieces: return "pieces";
     case CommandKind::kParticles: return "particles";
+    case CommandKind::kSave: return "save " + c.file;
+    case CommandKind::kRestore: return "restore " + c.file;
   }
   return {};
 }

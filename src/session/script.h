@@ -21,7 +21,9 @@ enum class CommandKind {
   kFrames,
   kShot,
   kPieces,
-  kParticles
+  kParticles,
+  kSave,
+  kRestore
 };
 
 struct Command {
@@ -32,7 +34,7 @@ struct Command {
   std::int64_t count = 0;  // frames: how many run
   bool up = false;         // key: the scroll-up key (else scroll-down)
   bool on = false;         // key, focus
-  std::string file = {};   // shot
+  std::string file = {};   // shot, save, restore
 
   bool operator==(const Command&) const = default;
 };
@@ -47,7 +49,7 @@ inline constexpr std::int64_t kMaxFrameRun = 100'000'000;
 std::optional<Command> ParseLine(const std::string& line, std::string& error);
 
 // The line (without its newline) that ParseLine reads back as `c`; "" for kNone. `c` must keep
-// the limits above, and a shot's file name must be one word.
+// the limits above, and a file name (shot, save, restore) must be one word.
 std::string FormatCommand(const Command& c);
 
 }  // namespace tamsor::session

@@ -37,6 +37,18 @@ static_assert(sizeof(TParticle) == 32,
 static_assert(sizeof(GameState) == 108 + sizeof(PieceTable) + sizeof(ParticlePool) + 8,
               "a state field was added: give it its place in the snapshot");
 
+// A double's bits as they are (the page's standard library has no std::bit_cast yet).
+std::uint64_t Bits(double v) {
+  std::uint64_t b = 0;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+double FromBits(std::uint64_t b) {
+  double v = 0.0;
+  std::memcpy(&v, &b, sizeof v);
+  return v;
+}
+
 // Which picture list the form's DXImagePuzzle points at.
 enum PuzzleInUse : std::uint8_t { kNoPuzzle = 0, kPuzzle0 = 1, kPuzzle1 = 2 };
 
@@ -61,7 +73,7 @@ class Writer {
   void Enum32(const Enum& v) {
     I32(static_cast<std::int32_t>(v));
   }
-  void F64(const double& v) { U64(std::bit_cast<std::uint64_t>(v)); }
+  void F64(const double& v) { U64(Bits(v)); }
   void Random(const RandomGenerator& r) { U64(r.State()); }
 
  private:
@@ -97,7 +109,7 @@ class Reader {
   void Enum32(Enum& v) {
     v = static_cast<Enum>(static_cast<std::int32_t>(U32()));
   }
-  void F64(double& v) { v = std::bit_cast<double>(U64()); }
+  void F64(double& v) { v = FromBits(U64()); }
   void Random(RandomGenerator& r) { r.SetState(U64()); }
   std::size_t Offset() const { return at_; }
   bool BadFlag() const { return badFlag_; }

@@ -9,6 +9,8 @@
 
 #include "media/game_error.h"
 #include "media/png_file.h"
+#include "session/snapshot_file.h"
+#include "shell/snapshot.h"
 
 namespace tamsor::sim {
 
@@ -132,6 +134,25 @@ bool Simulator::Apply(const session::Command& c, int lineNo, int& status) {
         return false;
       }
       break;
+    case CommandKind::kSave:
+    case CommandKind::kRestore:
+      try {
+        if (c.kind == CommandKind::kSave) {
+          session::WriteSnapshotFile(c.file, TakeSnapshot(game_));
+        } else {
+          const std::vector<std::uint8_t> bytes = session::ReadSnapshotFile(c.file);
+          try {
+            RestoreSnapshot(game_, bytes);
+          } catch (const media::GameError& e) {
+            throw media::GameError(c.file + ": " + e.what());
+          }
+        }
+      } catch (const media::GameError& e) {
+        err_ << "script line " << lineNo << ": " << e.what() << '\n';
+        status = kScriptError;
+        return false;
+      }
+      break;
     case CommandKind::kPieces: out_ << PiecesJson(game_.State()) << '\n'; break;
     case CommandKind::kParticles: out_ << ParticlesJson(game_.State()) << '\n'; break;
   }
@@ -168,12 +189,19 @@ std::string CheckShotNames(std::istream& script) {
   for (int lineNo = 1; std::getline(script, line); ++lineNo) {
     std::string error;
     const std::optional<session::Command> c = session::ParseLine(line, error);
-    if (!c || c->kind != session::CommandKind::kShot) continue;
+    if (!c) continue;
     const std::string& name = c->file;
-    if (name == "." || name == ".." || name.find('/') != std::string::npos) {
+    const bool bare = name != "." && name != ".." && name.find('/') == std::string::npos;
+    if (c->kind == session::CommandKind::kShot && !bare) {
       return "script line " + std::to_string(lineNo) + ": shot \"" + name +
              "\" is not a bare file name; a script file writes its pictures only into the "
              "working folder";
+    }
+    if ((c->kind == session::CommandKind::kSave || c->kind == session::CommandKind::kRestore) &&
+        !bare) {
+      return "script line " + std::to_string(lineNo) + ": " + session::FormatCommand(*c) +
+             ": not a bare file name; a script file keeps its snapshots only in the working "
+             "folder";
     }
   }
   return {};

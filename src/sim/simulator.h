@@ -45,9 +45,10 @@ class Simulator {
   bool startFailed_ = false;
 };
 
-// A script someone else wrote (a file named on the command line) may write its shots only by
-// bare file name, into the working folder. Returns "" when every shot line of `script` keeps
-// to that, else the error for the first that does not ("script line N: ..."). Reads the whole
+// A script someone else wrote (a file named on the command line) may write its shots, and
+// save and restore its snapshots, only by bare file name, in the working folder. Returns ""
+// when every shot, save and restore line of `script` keeps to that, else the error for the
+// first that does not ("script line N: ..."). Reads the whole
 // stream; lines that do not parse are left for Run to report.
 std::string CheckShotNames(std::istream& script);
 
