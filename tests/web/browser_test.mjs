@@ -1,7 +1,8 @@
 // browser_test.mjs: the game's page in headless Chromium, played with the mouse and the keys
 // from the intro to the exit button, every chosen frame compared pixel for pixel with what
 // tamsor-sim draws after the same input, and every sound the simulator reports checked in the
-// page's Web Audio log.
+// page's Web Audio log. Then the unfinished game the page keeps: reloaded, it goes on from the
+// kept frame as tamsor-sim's restore of the same bytes does.
 //
 //   node browser_test.mjs PAGE_DIR BUILD_DIR OUT_DIR
 //
@@ -303,9 +304,9 @@ async function missingList(browser) {
 // keeps it; reloaded, it goes on from the kept frame: the canvas one frame later is
 // tamsor-sim's after `restore` of the same bytes, the music plays again from the first click,
 // and the next placement's sounds are the simulator's. Then `?fresh` in another tab starts at
-// the intro and leaves the kept game alone; the menu button removes it; a damaged one is moved
-// aside with the reason on the console and the game starts anew; a storage that refuses to
-// save says so once and the game plays on.
+// the intro and leaves the kept game alone; the menu button removes it; a damaged one (or one
+// that is no base64) is moved aside with the reason on the console and the game starts anew;
+// a storage that refuses to save says so once and the game plays on.
 async function keptGame(browser) {
   const { server, port } = await startServer(pageDir);
   const address = `http://127.0.0.1:${port}/`;
@@ -398,6 +399,12 @@ async function keptGame(browser) {
     }
     const placedKept = await keptText(first);
     if (placedKept === kept || placedKept === null) fail('the placement after the reload was not kept');
+    // Reloaded straight away, not hidden first: leaving the page keeps the frame it left at.
+    const leftAt = await first.evaluate(() => window.tamsorTest.frames());
+    await first.reload({ waitUntil: 'load', timeout: 60000 });
+    await within(60, 'the page reloaded again', () => first.evaluate(() => window.tamsorTest.started() && window.tamsorTest.paused()));
+    const again = await state(first);
+    if (again.frames !== leftAt || !again.on) fail(`reloaded without hiding at frame ${leftAt}, the page came back at ${again.frames}`);
     log(`reloaded at frame ${before.frames}: the kept game (${Buffer.from(kept || '', 'base64').length} bytes) went on; ${got.length} sound calls as the simulator's, the music playing`);
 
     // 3. `?fresh` in another tab: the intro, and the kept game stays for the next visit.
@@ -417,29 +424,37 @@ async function keptGame(browser) {
     await playSteps(first, [...click(56, 18, 3), { frames: 40 }, { kept: false }]);
     if (await first.evaluate(() => window.tamsorTest.gameOn())) fail('the menu button left a game on');
 
-    // 5. A damaged kept game (one byte changed) is moved aside and the game starts anew.
+    // 5. A kept game the page cannot use is moved aside, the reason on the console, and the
+    // game starts anew: one byte changed, and text that is no base64 at all.
     const damaged = Buffer.from(lastKept || '', 'base64');
     damaged[damaged.length >> 1] ^= 0x40;
     const keys = await first.evaluate(() => window.tamsorTest.keepKeys());
-    await first.evaluate((k, text) => localStorage.setItem(k, text), keys.key, damaged.toString('base64'));
-    await first.close();
-    pages.splice(pages.indexOf(first), 1);
-    const warned = warnings.length;
-    const anew = await openPage('');
-    await within(30, 'thirty frames after the refusal', () => anew.evaluate(() => window.tamsorTest.frames() >= 30));
-    const anewState = await state(anew);
-    if (anewState.on || anewState.restored !== null) fail(`with a damaged kept game the page started with ${JSON.stringify(anewState)}`);
-    const aside = await anew.evaluate((k) => localStorage.getItem(k), keys.aside);
-    if (aside !== damaged.toString('base64')) fail(`the damaged game was not moved aside to "${keys.aside}"`);
-    if ((await keptText(anew)) !== null) fail('the damaged game is still kept');
-    const said = warnings.slice(warned).filter((w) => w.includes('kept game'));
-    if (said.length !== 1 || !said[0].includes(keys.key)) fail(`the console said ${JSON.stringify(said)} of the damaged game`);
-    else log(`a damaged kept game: ${said[0]}`);
+    let holder = first;  // a page on the menu or the intro, which keeps nothing
+    for (const [what, text, reason] of [['one byte changed', damaged.toString('base64'), 'checksum'],
+      ['no base64', '%not base64%', 'not base64']]) {
+      await holder.evaluate((k, t) => localStorage.setItem(k, t), keys.key, text);
+      await holder.close();
+      pages.splice(pages.indexOf(holder), 1);
+      const warned = warnings.length;
+      holder = await openPage('');
+      await within(30, `thirty frames after refusing a kept game with ${what}`, () => holder.evaluate(() => window.tamsorTest.frames() >= 30));
+      const anewState = await state(holder);
+      if (anewState.on || anewState.restored !== null) fail(`with a kept game with ${what} the page started with ${JSON.stringify(anewState)}`);
+      const aside = await holder.evaluate((k) => localStorage.getItem(k), keys.aside);
+      if (aside !== text) fail(`the kept game with ${what} was not moved aside to "${keys.aside}"`);
+      if ((await keptText(holder)) !== null) fail(`the kept game with ${what} is still kept`);
+      const said = warnings.slice(warned).filter((w) => w.includes('kept game'));
+      if (said.length !== 1 || !said[0].includes(keys.key) || !said[0].includes(reason)) {
+        fail(`the console said ${JSON.stringify(said)} of the kept game with ${what}`);
+      } else {
+        log(`a kept game with ${what}: ${said[0]}`);
+      }
+    }
 
     // 6. A storage that refuses every write: one note, the game plays on.
-    await anew.evaluate((k, text) => localStorage.setItem(k, text), keys.key, lastKept);
-    await anew.close();
-    pages.splice(pages.indexOf(anew), 1);
+    await holder.evaluate((k, text) => localStorage.setItem(k, text), keys.key, lastKept);
+    await holder.close();
+    pages.splice(pages.indexOf(holder), 1);
     const full = await openPage('', () => {
       Storage.prototype.setItem = () => { throw new DOMException('full', 'QuotaExceededError'); };
     });
