@@ -233,7 +233,7 @@ document.getElementById('error-ok').addEventListener('click', () => {
 // the console, and the game starts anew. A storage that fails says so once; the game plays on.
 const keeping = {
   key: 'tamsor-game:' + location.pathname,
-  asideKey: 'tamsor-game:' + location.pathname + ':refused',
+  asideKey: 'tamsor-game:' + location.pathname + '.bad',
   failed: false,
   restored: null,  // the stored snapshot the page went on from, as stored (base64)
 };
