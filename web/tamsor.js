@@ -236,6 +236,8 @@ const keeping = {
   asideKey: 'tamsor-game:' + location.pathname + '.bad',
   failed: false,
   restored: null,  // the stored snapshot the page went on from, as stored (base64)
+  saveMs: null,    // how long the last save and the restore took, for the test's figures
+  restoreMs: null,
 };
 const kSave = 1;
 const kRemove = 2;
@@ -266,6 +268,7 @@ function toBase64(bytes) {
 }
 
 function saveGame() {
+  const began = performance.now();
   const size = Module._tamsor_snapshot_take();
   const at = Module._tamsor_snapshot_data();
   const text = toBase64(Module.HEAPU8.subarray(at, at + size));
@@ -274,6 +277,7 @@ function saveGame() {
   } catch (e) {
     storageFailed('saving', e);
   }
+  keeping.saveMs = performance.now() - began;
 }
 
 function removeGame() {
@@ -294,6 +298,7 @@ function keep(action) {
 // Before the first frame: goes on from the stored game unless the address asks for a fresh
 // start (`?fresh`, which leaves the stored game to be replaced by the next save).
 function restoreGame(fresh) {
+  const began = performance.now();
   let text = null;
   if (!fresh) {
     try {
@@ -322,6 +327,7 @@ function restoreGame(fresh) {
   }
   if (reason === '') {
     keeping.restored = text;
+    keeping.restoreMs = performance.now() - began;
     return;
   }
   console.warn(
@@ -527,12 +533,13 @@ window.tamsorTest = {
   }),
   errorText: () => (state.boxUp ? document.getElementById('error-text').textContent : ''),
   // The keeping: the storage's keys, the game on and its pieces left, the stored game the page
-  // went on from (null when it started anew), the note of a failing storage, the looped sounds
-  // playing now in Web Audio.
+  // went on from (null when it started anew) and the milliseconds of the last save and of the
+  // restore, the note of a failing storage, the looped sounds playing now in Web Audio.
   keepKeys: () => ({key: keeping.key, aside: keeping.asideKey}),
   gameOn: () => Module._tamsor_game_on() === 1,
   piecesLeft: () => Module._tamsor_pieces_left(),
   restored: () => keeping.restored,
+  keepTimes: () => ({save: keeping.saveMs, restore: keeping.restoreMs}),
   keepNote: () => (keeping.failed ? keepNote.textContent : ''),
   loopsPlaying: () => audio.loopVoice.map((v, i) => (v ? i : -1)).filter((i) => i >= 0),
 };

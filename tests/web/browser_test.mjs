@@ -364,6 +364,7 @@ async function keptGame(browser) {
     await first.reload({ waitUntil: 'load', timeout: 60000 });
     await within(60, 'the reloaded page started', () => first.evaluate(() => window.tamsorTest.started() && window.tamsorTest.paused()));
     const after = await state(first);
+    const times = await first.evaluate(() => window.tamsorTest.keepTimes());
     if (after.restored !== kept) fail('the reloaded page did not go on from the kept game');
     if (after.frames !== before.frames || after.left !== before.left || !after.on) {
       fail(`reloaded, the page has ${JSON.stringify({ ...after, restored: undefined })}, before ${JSON.stringify({ ...before, restored: undefined })}`);
@@ -383,6 +384,7 @@ async function keptGame(browser) {
     await within(10, 'the music playing again', () => first.evaluate(() => window.tamsorTest.loopsPlaying().includes(8)));
     const next = [{ move: [300, 300] }, ...placeSteps(1), { frames: 10 }, { shot: 'kept_placed' }];
     await playSteps(first, next);
+    const saveTime = await first.evaluate(() => window.tamsorTest.keepTimes().save);
     const expected = runSim([...more, ...next], [`restore ${file}`]);
     const want = [];
     for (const f of expected.frames) for (const call of f.sounds) want.push(`${f.frame} ${call}`);
@@ -405,7 +407,9 @@ async function keptGame(browser) {
     await within(60, 'the page reloaded again', () => first.evaluate(() => window.tamsorTest.started() && window.tamsorTest.paused()));
     const again = await state(first);
     if (again.frames !== leftAt || !again.on) fail(`reloaded without hiding at frame ${leftAt}, the page came back at ${again.frames}`);
-    log(`reloaded at frame ${before.frames}: the kept game (${Buffer.from(kept || '', 'base64').length} bytes) went on; ${got.length} sound calls as the simulator's, the music playing`);
+    log(`reloaded at frame ${before.frames}: the kept game (${Buffer.from(kept || '', 'base64').length} bytes, ${(kept || '').length} in base64; ` +
+      `read and restored in ${times.restore.toFixed(2)} ms) went on; ${got.length} sound calls as the simulator's, the music playing`);
+    log(`the placement's save (take, base64, localStorage) took ${saveTime.toFixed(2)} ms`);
 
     // 3. `?fresh` in another tab: the intro, and the kept game stays for the next visit.
     const fresh = await openPage('?fresh');
