@@ -177,7 +177,10 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void tamsor_start() {
   if (game) return;
   game = std::make_unique<tamsor::web::PageGame>();
-  game->game.Start();
+  // The lists' fingerprint, which every snapshot carries, is worked out here while the page
+  // loads (a tenth of a second in the browser), not at the first save, where a new game's
+  // shutter would stall for it.
+  if (game->game.Start()) game->game.Form().Fingerprint();
   game->display.Start();
 }
 
