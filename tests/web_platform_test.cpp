@@ -1,4 +1,5 @@
-// web_platform_test.cpp: the page's frame pacing, pointer mapping, keys and focus, checked
+// web_platform_test.cpp: the page's frame pacing, pointer mapping, keys and focus, and when it
+// keeps the unfinished game, checked
 // natively (the same sources the page compiles).
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "media/web/frame_ticker.h"
+#include "media/web/page_keeper.h"
 #include "media/web/web_input.h"
 
 namespace tamsor::web {
@@ -185,6 +187,69 @@ TEST(WebInput, ScrollKeysAreLevelsOnlyWithFocus) {
   }
   input.SetFocus(false);
   EXPECT_FALSE(input.TakeFrameInput().focused);
+}
+
+// The page's keeping through whole runs: each row is a batch of frames (or the page hidden or
+// left) with the game as it then is, and what the keeper must ask of the storage.
+TEST(PageKeeper, SavesWhileAGameIsOnAndRemovesItWhenItEnds) {
+  constexpr auto kNothing = KeepAction::kNothing;
+  constexpr auto kSave = KeepAction::kSave;
+  constexpr auto kRemove = KeepAction::kRemove;
+  struct Step {
+    const char* what;
+    bool leaving;  // the page hidden or left, not frames
+    bool on;
+    int left;
+    double ms;
+    KeepAction want;
+  };
+  struct Run {
+    const char* name;
+    bool restored;  // the page began with a restored game on, 40 pieces left, at 0 ms
+    std::vector<Step> steps;
+  };
+  const Run runs[] = {
+      {"a new visit: intro and menu, a game, placements, the ten seconds, the menu button",
+       false,
+       {{"intro", false, false, 0, 100, kNothing},
+        {"hidden on the menu", true, false, 0, 200, kNothing},
+        {"the shutter closes into a game", false, true, 0, 1000, kSave},
+        {"the game dealt", false, true, 108, 1200, kNothing},
+        {"a piece placed", false, true, 107, 3000, kSave},
+        {"9.99 s later", false, true, 107, 12990, kNothing},
+        {"10 s after the last save", false, true, 107, 13000, kSave},
+        {"two placed in one batch", false, true, 105, 13100, kSave},
+        {"hidden", true, true, 105, 13200, kSave},
+        {"left through the menu button", false, false, 105, 14000, kRemove},
+        {"the menu after that", false, false, 105, 40000, kNothing},
+        {"left on the menu", true, false, 105, 41000, kNothing}}},
+      {"a restored game finished",
+       true,
+       {{"the first frames", false, true, 40, 16, kNothing},
+        {"ten seconds on", false, true, 40, 10000, kSave},
+        {"the last piece: finished, no game on", false, false, 0, 10500, kRemove},
+        {"a new game after it", false, true, 108, 30000, kSave}}},
+      {"hidden and shown: the ten seconds count from the save at hiding",
+       true,
+       {{"hidden at 6 s", true, true, 40, 6000, kSave},
+        {"back, 9 s after hiding", false, true, 40, 15000, kNothing},
+        {"10 s after hiding", false, true, 40, 16000, kSave}}},
+      {"a clock that goes back waits ten seconds from there",
+       true,
+       {{"ten seconds", false, true, 40, 10000, kSave},
+        {"back at 3 s", false, true, 40, 3000, kNothing},
+        {"at 12.9 s", false, true, 40, 12900, kNothing},
+        {"at 13 s", false, true, 40, 13000, kSave}}},
+  };
+  for (const Run& run : runs) {
+    PageKeeper keeper;
+    keeper.Begin(run.restored, run.restored ? 40 : 0, 0);
+    for (const Step& s : run.steps) {
+      const KeepAction got =
+          s.leaving ? keeper.Leaving(s.on, s.ms) : keeper.AfterFrames(s.on, s.left, s.ms);
+      EXPECT_EQ(static_cast<int>(got), static_cast<int>(s.want)) << run.name << ": " << s.what;
+    }
+  }
 }
 
 }  // namespace

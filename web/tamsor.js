@@ -1,7 +1,8 @@
 // tamsor.js: the page around the game: the four image lists, the 60 Hz frame loop at the
-// display's refresh, pointer, keys and focus, the sounds through Web Audio, the error box and
-// full screen. The game itself is game.js and game.wasm, built from the same core as the
-// desktop game; this script only carries events in and pictures and sounds out.
+// display's refresh, pointer, keys and focus, the sounds through Web Audio, the error box, full
+// screen, and the unfinished game kept in the browser's storage. The game itself is game.js and
+// game.wasm, built from the same core as the desktop game; this script only carries events in and
+// pictures and sounds out.
 'use strict';
 
 (function() {
@@ -27,6 +28,7 @@ const context2d = canvas.getContext('2d', {alpha: false});
 const soundNote = document.getElementById('sound-note');
 const errorBox = document.getElementById('error');
 const endedBox = document.getElementById('ended');
+const keepNote = document.getElementById('keep-note');
 
 const state = {
   started: false,
@@ -223,10 +225,127 @@ document.getElementById('error-ok').addEventListener('click', () => {
   canvas.focus();
 });
 
+// ---- the unfinished game, kept ----
+// While a game is on, its snapshot is kept in localStorage (base64 of a few KB; a save as the
+// page is left must be synchronous to outlive it), and the next visit of the same address
+// goes on from it. The game's keeper decides when to save and when to remove; here is only
+// the storage. A snapshot the game refuses is moved aside for a bug report, the reason goes to
+// the console, and the game starts anew. A storage that fails says so once; the game plays on.
+const keeping = {
+  key: 'tamsor-game:' + location.pathname,
+  asideKey: 'tamsor-game:' + location.pathname + '.bad',
+  failed: false,
+  restored: null,  // the stored snapshot the page went on from, as stored (base64)
+  saveMs: null,    // how long the last save and the restore took, for the test's figures
+  restoreMs: null,
+};
+const kSave = 1;
+const kRemove = 2;
+
+function storageFailed(what, e) {
+  if (keeping.failed) return;
+  keeping.failed = true;
+  const text =
+      `The unfinished game cannot be kept in this browser (${what}: ${e && e.name ? e.name : e}).`;
+  keepNote.textContent = text;
+  keepNote.classList.remove('gone');
+  console.warn(text);
+}
+
+// localStorage itself may throw (storage switched off) or be missing.
+function storage() {
+  const s = window.localStorage;
+  if (!s) throw new Error('no localStorage');
+  return s;
+}
+
+function toBase64(bytes) {
+  let text = '';
+  for (let i = 0; i < bytes.length; i += 0x8000) {
+    text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+  }
+  return btoa(text);
+}
+
+function saveGame() {
+  const began = performance.now();
+  const size = Module._tamsor_snapshot_take();
+  const at = Module._tamsor_snapshot_data();
+  const text = toBase64(Module.HEAPU8.subarray(at, at + size));
+  try {
+    storage().setItem(keeping.key, text);
+  } catch (e) {
+    storageFailed('saving', e);
+  }
+  keeping.saveMs = performance.now() - began;
+}
+
+function removeGame() {
+  try {
+    storage().removeItem(keeping.key);
+  } catch (e) {
+    storageFailed('removing', e);
+  }
+}
+
+function keep(action) {
+  if (action === kSave)
+    saveGame();
+  else if (action === kRemove)
+    removeGame();
+}
+
+// Before the first frame: goes on from the stored game unless the address asks for a fresh
+// start (`?fresh`, which leaves the stored game to be replaced by the next save).
+function restoreGame(fresh) {
+  const began = performance.now();
+  let text = null;
+  if (!fresh) {
+    try {
+      text = storage().getItem(keeping.key);
+    } catch (e) {
+      storageFailed('reading', e);
+    }
+  }
+  if (text === null) {
+    Module._tamsor_keep_begin(performance.now());
+    return;
+  }
+  let bytes = null;
+  try {
+    bytes = Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+  } catch (e) {
+    bytes = null;
+  }
+  let reason = 'not base64 text';
+  if (bytes) {
+    const room = Module._tamsor_snapshot_room(bytes.length);
+    if (room) Module.HEAPU8.set(bytes, room);
+    reason = Module.UTF8ToString(Module._tamsor_snapshot_restore(bytes.length, performance.now()));
+  } else {
+    Module._tamsor_keep_begin(performance.now());
+  }
+  if (reason === '') {
+    keeping.restored = text;
+    keeping.restoreMs = performance.now() - began;
+    return;
+  }
+  console.warn(
+      `The kept game (localStorage "${keeping.key}") was not used: ${reason}. ` +
+      `It is kept as "${keeping.asideKey}"; the game starts anew.`);
+  try {
+    storage().setItem(keeping.asideKey, text);
+    storage().removeItem(keeping.key);
+  } catch (e) {
+    storageFailed('moving the refused game aside', e);
+  }
+}
+
 // ---- the frame loop ----
 function afterFrames() {
   state.frames = Module._tamsor_frame_count();
   window.tamsor.frames = state.frames;
+  keep(Module._tamsor_keep_after_frames(performance.now()));
   if (Module._tamsor_closed() === 1 && !state.ended) {
     // The exit button: the game's loop ends here, as its window closes on the desktop.
     state.ended = true;
@@ -319,7 +438,16 @@ window.addEventListener('focus', focusChanged);
 window.addEventListener('blur', focusChanged);
 document.addEventListener('visibilitychange', () => {
   focusChanged();
-  if (state.visible && state.started) Module._tamsor_restart_timeline();
+  if (!state.started) return;
+  if (state.visible) {
+    Module._tamsor_restart_timeline();
+  } else {
+    keep(Module._tamsor_keep_leaving(performance.now()));
+  }
+});
+// Left or reloaded: the last chance to keep the game, synchronously.
+window.addEventListener('pagehide', () => {
+  if (state.started) keep(Module._tamsor_keep_leaving(performance.now()));
 });
 
 const fullscreenButton = document.getElementById('fullscreen');
@@ -350,8 +478,12 @@ async function start() {
   Module.FS.chdir('/');
   await decodeSounds();
   Module._tamsor_start();
-  // A test may ask for a fixed deal and for the paced loop to stop at a frame.
   const query = new URLSearchParams(location.search);
+  if (Module._tamsor_running() === 1) restoreGame(query.has('fresh'));
+  // A restored game counts on from its own frame (a stop at a frame counts from there too).
+  state.frames = Module._tamsor_frame_count();
+  window.tamsor.frames = state.frames;
+  // A test may ask for a fixed deal and for the paced loop to stop at a frame.
   if (query.has('seed')) Module._tamsor_fix_clock(Number(query.get('seed')));
   if (query.has('pauseAt')) state.pauseAt = Number(query.get('pauseAt'));
   state.started = true;
@@ -400,6 +532,16 @@ window.tamsorTest = {
     gain: audio.master ? audio.master.gain.value : null
   }),
   errorText: () => (state.boxUp ? document.getElementById('error-text').textContent : ''),
+  // The keeping: the storage's keys, the game on and its pieces left, the stored game the page
+  // went on from (null when it started anew) and the milliseconds of the last save and of the
+  // restore, the note of a failing storage, the looped sounds playing now in Web Audio.
+  keepKeys: () => ({key: keeping.key, aside: keeping.asideKey}),
+  gameOn: () => Module._tamsor_game_on() === 1,
+  piecesLeft: () => Module._tamsor_pieces_left(),
+  restored: () => keeping.restored,
+  keepTimes: () => ({save: keeping.saveMs, restore: keeping.restoreMs}),
+  keepNote: () => (keeping.failed ? keepNote.textContent : ''),
+  loopsPlaying: () => audio.loopVoice.map((v, i) => (v ? i : -1)).filter((i) => i >= 0),
 };
 
 window.Module = {

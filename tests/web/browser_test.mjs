@@ -1,7 +1,8 @@
 // browser_test.mjs: the game's page in headless Chromium, played with the mouse and the keys
 // from the intro to the exit button, every chosen frame compared pixel for pixel with what
 // tamsor-sim draws after the same input, and every sound the simulator reports checked in the
-// page's Web Audio log.
+// page's Web Audio log. Then the unfinished game the page keeps: reloaded, it goes on from the
+// kept frame as tamsor-sim's restore of the same bytes does.
 //
 //   node browser_test.mjs PAGE_DIR BUILD_DIR OUT_DIR
 //
@@ -39,8 +40,10 @@ function fail(text) {
 const SEED = 1;
 const PAUSE_AT = 54;  // the first caption at its fullest, reached on the paced loop
 
-function simScript(steps) {
-  const lines = [`seed ${SEED}`, `frames ${PAUSE_AT}`, `shot ${refDir}/intro_c1.png`];
+// The simulator's lines for the steps, after the lines of PREFIX (by default the intro to the
+// frame the page's paced loop stops at).
+function simScript(steps, prefix = [`seed ${SEED}`, `frames ${PAUSE_AT}`, `shot ${refDir}/intro_c1.png`]) {
+  const lines = [...prefix];
   for (const s of steps) {
     if (s.frames !== undefined) lines.push(`frames ${s.frames}`);
     else if (s.move) lines.push(`move ${s.move[0]} ${s.move[1]}`);
@@ -53,8 +56,8 @@ function simScript(steps) {
   return lines.join('\n') + '\n';
 }
 
-function runSim(steps) {
-  const out = execFileSync(sim, [], { cwd: buildDir, input: simScript(steps), maxBuffer: 1 << 28 });
+function runSim(steps, prefix) {
+  const out = execFileSync(sim, [], { cwd: buildDir, input: simScript(steps, prefix), maxBuffer: 1 << 28 });
   const frames = [];
   let pieces = null;
   let closed = false;
@@ -109,15 +112,18 @@ function dragSteps(pieces, trayOffset) {
 // picked up (the press slides across both columns of the slot, so it finds the piece in
 // either) and dropped anywhere on the board; then the tray closes up. The last one finishes
 // the puzzle.
-function finishSteps(count) {
+function placeSteps(count) {
   const steps = [];
   for (let k = 0; k < count; k++) {
     steps.push(...click(84, 18, 2), { frames: 2 },
       { move: [700, 80] }, { press: true }, { frames: 2 }, { move: [740, 80] }, { frames: 2 },
       { move: [300, 300] }, { frames: 2 }, { release: true }, { frames: 24 });
   }
-  steps.push({ frames: 60 }, { shot: 'finished' });
   return steps;
+}
+// While the game is on the page keeps it; the finished puzzle is no longer kept.
+function finishSteps(count) {
+  return [{ kept: true }, ...placeSteps(count), { frames: 60 }, { shot: 'finished' }, { kept: false }];
 }
 
 // The placing aid armed, back to the menu and the exit.
@@ -128,6 +134,65 @@ const closing = [
 ];
 
 // ---- the browser ----
+// The storage key the page keeps its unfinished game under, and the kept text (null: none).
+const keptText = (page) => page.evaluate(() => localStorage.getItem(window.tamsorTest.keepKeys().key));
+
+// Plays STEPS on PAGE as a player's pointer and keys, stepping the frames; returns the names of
+// the canvas pictures it wrote to OUT_DIR. A { kept } step checks whether the page keeps a game.
+async function playSteps(page, steps) {
+  const box = await page.evaluate(() => {
+    const r = document.getElementById('game').getBoundingClientRect();
+    return { left: r.left, top: r.top, scale: r.width / 800 };
+  });
+  const client = (x, y) => [box.left + (x + 0.5) * box.scale, box.top + (y + 0.5) * box.scale];
+  const shots = [];
+  let pointer = client(0, 0);
+  let finger = false;  // a finger is down: moves and the release are the finger's
+  for (const s of steps) {
+    if (s.frames !== undefined) {
+      await page.evaluate((n) => window.tamsorTest.step(n), s.frames);
+    } else if (s.move) {
+      pointer = client(...s.move);
+      if (finger) {
+        await page.touchscreen.touchMove(...pointer);
+        // The browser hands continuous touch moves to the page with the next animation
+        // frame: let two go by, so the move is in before the frames are stepped.
+        await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+      } else {
+        await page.mouse.move(...pointer);
+      }
+    } else if (s.press && s.finger) {
+      finger = true;
+      await page.touchscreen.touchStart(...pointer);
+    } else if (s.release && finger) {
+      finger = false;
+      await page.touchscreen.touchEnd();
+    } else if (s.press) {
+      await page.mouse.down();
+      if (s.unlock) {
+        await within(10, 'Web Audio running after the first click',
+          () => page.evaluate(() => window.tamsorTest.audioState() === 'running'));
+      }
+    } else if (s.release) {
+      await page.mouse.up();
+    } else if (s.key) {
+      const key = s.key === 'up' ? 'ArrowUp' : 'ArrowDown';
+      if (s.on) await page.keyboard.down(key); else await page.keyboard.up(key);
+    } else if (s.shot) {
+      await canvasShot(page, path.join(outDir, `${s.shot}.png`));
+      shots.push(s.shot);
+      if (['menu0', 'game', 'placed', 'finished'].includes(s.shot)) {
+        await page.screenshot({ path: path.join(outDir, `page_${s.shot}.png`) });
+      }
+    } else if (s.kept !== undefined) {
+      const frames = await page.evaluate(() => window.tamsorTest.frames());
+      const kept = (await keptText(page)) !== null;
+      if (kept !== s.kept) fail(`at frame ${frames} the page ${kept ? 'keeps' : 'does not keep'} a game`);
+    }
+  }
+  return shots;
+}
+
 async function canvasShot(page, file) {
   const url = await page.evaluate(() => document.getElementById('game').toDataURL('image/png'));
   fs.writeFileSync(file, Buffer.from(url.slice(url.indexOf(',') + 1), 'base64'));
@@ -234,6 +299,189 @@ async function missingList(browser) {
   }
 }
 
+// The unfinished game kept by the page (its own server: an origin, so a storage, of its own).
+// A game with the rocking and the sparks off is played to two placed pieces; hidden, the page
+// keeps it; reloaded, it goes on from the kept frame: the canvas one frame later is
+// tamsor-sim's after `restore` of the same bytes, the music plays again from the first click,
+// and the next placement's sounds are the simulator's. Then `?fresh` in another tab starts at
+// the intro and leaves the kept game alone; the menu button removes it; a damaged one (or one
+// that is no base64) is moved aside with the reason on the console and the game starts anew;
+// a storage that refuses to save says so once and the game plays on.
+async function keptGame(browser) {
+  const { server, port } = await startServer(pageDir);
+  const address = `http://127.0.0.1:${port}/`;
+  const pages = [];
+  const warnings = [];
+  async function openPage(query, setup) {
+    const page = await browser.newPage();
+    pages.push(page);
+    await page.setViewport({ width: 1000, height: 750, hasTouch: true });
+    page.on('console', (m) => {
+      if (m.type() === 'error') fail(`kept game: console error: ${m.text()}`);
+      if (m.type() === 'warning') warnings.push(m.text());
+    });
+    page.on('pageerror', (e) => fail(`kept game: page error: ${e.message}`));
+    if (setup) await page.evaluateOnNewDocument(setup);
+    await page.goto(address + query, { waitUntil: 'load', timeout: 60000 });
+    await page.bringToFront();
+    await within(60, 'the page started', () => page.evaluate(() => window.tamsorTest.started()));
+    return page;
+  }
+  const state = (page) => page.evaluate(() => ({ frames: window.tamsorTest.frames(), on: window.tamsorTest.gameOn(),
+    left: window.tamsorTest.piecesLeft(), restored: window.tamsorTest.restored() }));
+  const hideAndShow = async (page) => {
+    const other = await browser.newPage();
+    await other.bringToFront();
+    await within(10, 'the page hidden', () => page.evaluate(() => document.visibilityState === 'hidden'));
+    await other.close();
+    await page.bringToFront();
+    await within(10, 'the page shown again', () => page.evaluate(() => document.visibilityState === 'visible'));
+  };
+  try {
+    // 1. A game with a still screen: the rocking and the sparks off, two pieces placed, the
+    // pointer resting on the board.
+    const query = `?pauseAt=${PAUSE_AT}&seed=${SEED}`;
+    const first = await openPage(query);
+    await within(60, `the paced loop at frame ${PAUSE_AT}`, () => first.evaluate(() => window.tamsorTest.paused()));
+    if ((await keptText(first)) !== null) fail('a new page keeps a game before any was played');
+    const play = [
+      { move: [700, 300] }, { frames: 246 }, { kept: false },
+      ...click(450, 380, 3), { frames: 1 }, ...click(500, 558, 3), { frames: 40 }, { kept: true },
+      ...click(170, 18, 2), { frames: 8 }, ...click(200, 18, 2), { frames: 8 },
+      ...placeSteps(2), { move: [300, 300] }, { frames: 30 },
+    ];
+    await playSteps(first, play);
+    const before = await state(first);
+    if (!before.on || before.left !== 106) fail(`after two placements the page has ${JSON.stringify(before)}`);
+    const atPlacement = await keptText(first);
+    await hideAndShow(first);
+    const kept = await keptText(first);
+    if (kept === null || kept === atPlacement) fail('hiding the page did not keep the game as it was then');
+    const file = path.join(outDir, 'kept.snapshot');
+    fs.writeFileSync(file, Buffer.from(kept || '', 'base64'));
+
+    // 2. Reloaded: the same frame, the same picture one frame later as tamsor-sim's.
+    await first.reload({ waitUntil: 'load', timeout: 60000 });
+    await within(60, 'the reloaded page started', () => first.evaluate(() => window.tamsorTest.started() && window.tamsorTest.paused()));
+    const after = await state(first);
+    const times = await first.evaluate(() => window.tamsorTest.keepTimes());
+    if (after.restored !== kept) fail('the reloaded page did not go on from the kept game');
+    if (after.frames !== before.frames || after.left !== before.left || !after.on) {
+      fail(`reloaded, the page has ${JSON.stringify({ ...after, restored: undefined })}, before ${JSON.stringify({ ...before, restored: undefined })}`);
+    }
+    // The music: started again as the game came back, before its first frame; it plays from
+    // the first click (beside the canvas, nothing the game sees).
+    const early = await first.evaluate(() => window.tamsorTest.soundLog());
+    const restart = early.length > 0 ? early[early.length - 1] : null;
+    if (!restart || restart.op !== 'play' || restart.index !== 8 || restart.frame !== before.frames + 1) {
+      fail(`reloaded, the page's sound calls before its first frame were ${JSON.stringify(early)}, not ending with the music`);
+    }
+    // The page hears of the pointer only when it moves.
+    const more = [{ move: [310, 310] }, { move: [300, 300] }, { frames: 1 }, { shot: 'kept_restored' }];
+    await playSteps(first, more);
+    await first.mouse.click(5, 745);
+    await within(10, 'Web Audio running after a click', () => first.evaluate(() => window.tamsorTest.audioState() === 'running'));
+    await within(10, 'the music playing again', () => first.evaluate(() => window.tamsorTest.loopsPlaying().includes(8)));
+    const next = [{ move: [300, 300] }, ...placeSteps(1), { frames: 10 }, { shot: 'kept_placed' }];
+    await playSteps(first, next);
+    const saveTime = await first.evaluate(() => window.tamsorTest.keepTimes().save);
+    const expected = runSim([...more, ...next], [`restore ${file}`]);
+    const want = [];
+    for (const f of expected.frames) for (const call of f.sounds) want.push(`${f.frame} ${call}`);
+    const calls = (await first.evaluate(() => window.tamsorTest.soundLog())).slice(early.length);
+    const got = calls.map((c) => `${c.frame} ${c.op} ${c.index}`);
+    if (got.join('|') !== want.join('|')) fail(`after the reload the sound calls differ:\n  page:      ${got.join(', ')}\n  simulator: ${want.join(', ')}`);
+    if (calls.some((c) => c.op === 'play' && !c.started)) fail('a sound after the reload did not start in Web Audio');
+    if (expected.frames.length === 0 || expected.frames[0].frame !== before.frames + 1) {
+      fail(`tamsor-sim went on from frame ${expected.frames.length ? expected.frames[0].frame - 1 : 'none'}, not ${before.frames}`);
+    }
+    for (const name of ['kept_restored', 'kept_placed']) {
+      const difference = compare(name);
+      if (difference) fail(difference); else log(`${name}: after the reload the same pixels as tamsor-sim`);
+    }
+    const placedKept = await keptText(first);
+    if (placedKept === kept || placedKept === null) fail('the placement after the reload was not kept');
+    // Reloaded straight away, not hidden first: leaving the page keeps the frame it left at.
+    const leftAt = await first.evaluate(() => window.tamsorTest.frames());
+    await first.reload({ waitUntil: 'load', timeout: 60000 });
+    await within(60, 'the page reloaded again', () => first.evaluate(() => window.tamsorTest.started() && window.tamsorTest.paused()));
+    const again = await state(first);
+    if (again.frames !== leftAt || !again.on) fail(`reloaded without hiding at frame ${leftAt}, the page came back at ${again.frames}`);
+    log(`reloaded at frame ${before.frames}: the kept game (${Buffer.from(kept || '', 'base64').length} bytes, ${(kept || '').length} in base64; ` +
+      `read and restored in ${times.restore.toFixed(2)} ms) went on; ${got.length} sound calls as the simulator's, the music playing`);
+    log(`the placement's save (take, base64, localStorage) took ${saveTime.toFixed(2)} ms`);
+
+    // 3. `?fresh` in another tab: the intro, and the kept game stays for the next visit.
+    const fresh = await openPage('?fresh');
+    await within(30, 'thirty frames of the intro', () => fresh.evaluate(() => window.tamsorTest.frames() >= 30));
+    const keptThen = await keptText(fresh);
+    await new Promise((r) => setTimeout(r, 300));
+    const freshState = await state(fresh);
+    if (freshState.on || freshState.restored !== null || freshState.frames > 200) fail(`?fresh started with ${JSON.stringify(freshState)}`);
+    if (keptThen === null || (await keptText(fresh)) !== keptThen) fail('?fresh touched the kept game');
+    await fresh.close();
+    pages.splice(pages.indexOf(fresh), 1);
+
+    // 4. The menu button: the game is left, nothing is kept.
+    await first.bringToFront();
+    const lastKept = await keptText(first);
+    await playSteps(first, [...click(56, 18, 3), { frames: 40 }, { kept: false }]);
+    if (await first.evaluate(() => window.tamsorTest.gameOn())) fail('the menu button left a game on');
+
+    // 5. A kept game the page cannot use is moved aside, the reason on the console, and the
+    // game starts anew: one byte changed, and text that is no base64 at all.
+    const damaged = Buffer.from(lastKept || '', 'base64');
+    damaged[damaged.length >> 1] ^= 0x40;
+    const keys = await first.evaluate(() => window.tamsorTest.keepKeys());
+    let holder = first;  // a page on the menu or the intro, which keeps nothing
+    for (const [what, text, reason] of [['one byte changed', damaged.toString('base64'), 'checksum'],
+      ['no base64', '%not base64%', 'not base64']]) {
+      await holder.evaluate((k, t) => localStorage.setItem(k, t), keys.key, text);
+      await holder.close();
+      pages.splice(pages.indexOf(holder), 1);
+      const warned = warnings.length;
+      holder = await openPage('');
+      await within(30, `thirty frames after refusing a kept game with ${what}`, () => holder.evaluate(() => window.tamsorTest.frames() >= 30));
+      const anewState = await state(holder);
+      if (anewState.on || anewState.restored !== null) fail(`with a kept game with ${what} the page started with ${JSON.stringify(anewState)}`);
+      const aside = await holder.evaluate((k) => localStorage.getItem(k), keys.aside);
+      if (aside !== text) fail(`the kept game with ${what} was not moved aside to "${keys.aside}"`);
+      if ((await keptText(holder)) !== null) fail(`the kept game with ${what} is still kept`);
+      const said = warnings.slice(warned).filter((w) => w.includes('kept game'));
+      if (said.length !== 1 || !said[0].includes(keys.key) || !said[0].includes(reason)) {
+        fail(`the console said ${JSON.stringify(said)} of the kept game with ${what}`);
+      } else {
+        log(`a kept game with ${what}: ${said[0]}`);
+      }
+    }
+
+    // 6. A storage that refuses every write: one note, the game plays on.
+    await holder.evaluate((k, text) => localStorage.setItem(k, text), keys.key, lastKept);
+    await holder.close();
+    pages.splice(pages.indexOf(holder), 1);
+    const full = await openPage('', () => {
+      Storage.prototype.setItem = () => { throw new DOMException('full', 'QuotaExceededError'); };
+    });
+    if ((await state(full)).restored === null) fail('with a storage that refuses writes, the kept game was not read');
+    const fullWarned = warnings.length;
+    await hideAndShow(full);
+    await hideAndShow(full);
+    const noteAt = await full.evaluate(() => window.tamsorTest.frames());
+    await within(10, 'the game going on after the failed saves', () => full.evaluate((n) => window.tamsorTest.frames() > n + 30, noteAt));
+    const note = await full.evaluate(() => window.tamsorTest.keepNote());
+    const fullSaid = warnings.slice(fullWarned).filter((w) => w.includes('unfinished game'));
+    if (!note.includes('QuotaExceededError') || fullSaid.length !== 1) {
+      fail(`a storage refusing writes: the note "${note}", the console ${JSON.stringify(fullSaid)}`);
+    } else {
+      log(`a storage refusing writes: "${note}" once, the game plays on`);
+    }
+    await full.screenshot({ path: path.join(outDir, 'page_storage_full.png') });
+  } finally {
+    for (const page of pages) await page.close();
+    server.kill();
+  }
+}
+
 async function main() {
   // 1. What the page must show and play: the simulator's run of the same script.
   const opened = runSim(opening);
@@ -284,52 +532,7 @@ async function main() {
     log(`the paced loop ran the intro to frame ${PAUSE_AT} on its own`);
 
     // 2. The same script, as a player's pointer and keys.
-    const box = await page.evaluate(() => {
-      const r = document.getElementById('game').getBoundingClientRect();
-      return { left: r.left, top: r.top, scale: r.width / 800 };
-    });
-    const client = (x, y) => [box.left + (x + 0.5) * box.scale, box.top + (y + 0.5) * box.scale];
-    const shots = ['intro_c1'];
-    let pointer = client(0, 0);
-    let finger = false;  // a finger is down: moves and the release are the finger's
-    for (const s of steps) {
-      if (s.frames !== undefined) {
-        await page.evaluate((n) => window.tamsorTest.step(n), s.frames);
-      } else if (s.move) {
-        pointer = client(...s.move);
-        if (finger) {
-          await page.touchscreen.touchMove(...pointer);
-          // The browser hands continuous touch moves to the page with the next animation
-          // frame: let two go by, so the move is in before the frames are stepped.
-          await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-        } else {
-          await page.mouse.move(...pointer);
-        }
-      } else if (s.press && s.finger) {
-        finger = true;
-        await page.touchscreen.touchStart(...pointer);
-      } else if (s.release && finger) {
-        finger = false;
-        await page.touchscreen.touchEnd();
-      } else if (s.press) {
-        await page.mouse.down();
-        if (s.unlock) {
-          await within(10, 'Web Audio running after the first click',
-            () => page.evaluate(() => window.tamsorTest.audioState() === 'running'));
-        }
-      } else if (s.release) {
-        await page.mouse.up();
-      } else if (s.key) {
-        const key = s.key === 'up' ? 'ArrowUp' : 'ArrowDown';
-        if (s.on) await page.keyboard.down(key); else await page.keyboard.up(key);
-      } else if (s.shot) {
-        await canvasShot(page, path.join(outDir, `${s.shot}.png`));
-        shots.push(s.shot);
-        if (['menu0', 'game', 'placed', 'finished'].includes(s.shot)) {
-          await page.screenshot({ path: path.join(outDir, `page_${s.shot}.png`) });
-        }
-      }
-    }
+    const shots = ['intro_c1', ...await playSteps(page, steps)];
 
     // 3. The pictures.
     for (const name of shots) {
@@ -368,6 +571,7 @@ async function main() {
     }
     await hiddenTab(browser, port);
     await missingList(browser);
+    await keptGame(browser);
   } finally {
     await browser.close();
     server.kill();

@@ -8,19 +8,24 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "media/display.h"
 #include "media/embedded_sounds.h"
 #include "media/error_boxes.h"
+#include "media/game_error.h"
 #include "media/sound.h"
 #include "media/web/frame_ticker.h"
+#include "media/web/page_keeper.h"
 #include "media/web/web_input.h"
 #include "shell/image_lists.h"
 #include "shell/running_game.h"
 #include "shell/screen_places.h"
+#include "shell/snapshot.h"
 
 // ---- the page's side (web/tamsor.js provides these on Module) ----
 
@@ -48,6 +53,10 @@ constexpr std::array<const char*, 4> kListFiles = {kLayoutFile, kPuzzle0File, kP
 // The canvas is the game's screen, pixel for pixel.
 constexpr int kWidth = kScreenWidth;
 constexpr int kHeight = kScreenHeight;
+
+// The most bytes the page takes in as a stored snapshot: far more than any snapshot, far less
+// than a browser's storage could hand back.
+constexpr int kMaxStoredSnapshot = 1 << 20;
 
 // The canvas: the back surface, shown when a batch of frames has run.
 class WebDisplay : public media::Display {
@@ -133,6 +142,15 @@ struct PageGame {
                            [](const std::string& line) { tamsor_js_error_line(line.c_str()); }};
   FrameTicker ticker;
   RunningGame game{Platform{display, sound, input, clock}, errors};
+  PageKeeper keeper;
+  // The last snapshot taken, for the page to read; the bytes the page read from its storage,
+  // for the game to restore; the reason the last restore was refused.
+  std::vector<std::uint8_t> taken;
+  std::vector<std::uint8_t> stored;
+  std::string refusal;
+
+  bool On() const { return GameOn(game.State()); }
+  int PiecesLeft() const { return game.State().piecesLeft; }
 
   // Runs up to n frames while the game runs; returns how many ran.
   int Run(int n) {
@@ -159,7 +177,10 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void tamsor_start() {
   if (game) return;
   game = std::make_unique<tamsor::web::PageGame>();
-  game->game.Start();
+  // The lists' fingerprint, which every snapshot carries, is worked out here while the page
+  // loads (a tenth of a second in the browser), not at the first save, where a new game's
+  // shutter would stall for it.
+  if (game->game.Start()) game->game.Form().Fingerprint();
   game->display.Start();
 }
 
@@ -210,6 +231,80 @@ EMSCRIPTEN_KEEPALIVE void tamsor_focus(int focused) {
 EMSCRIPTEN_KEEPALIVE void tamsor_fix_clock(double seed) {
   if (game && seed >= 0 && seed < 9e15) game->clock.Fix(static_cast<std::uint64_t>(seed));
 }
+
+// ---- keeping the unfinished game (the page's storage holds the bytes) ----
+
+// Takes the game's snapshot now; its bytes are at tamsor_snapshot_data, tamsor_snapshot_size
+// of them, until the next take.
+EMSCRIPTEN_KEEPALIVE int tamsor_snapshot_take() {
+  if (!game) return 0;
+  game->taken = tamsor::TakeSnapshot(game->game);
+  return static_cast<int>(game->taken.size());
+}
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* tamsor_snapshot_data() {
+  return game ? game->taken.data() : nullptr;
+}
+EMSCRIPTEN_KEEPALIVE int tamsor_snapshot_size() {
+  return game ? static_cast<int>(game->taken.size()) : 0;
+}
+
+// Room for `size` stored bytes, which the page writes before tamsor_snapshot_restore; null
+// when there is no game or the size is beyond any snapshot (the restore then refuses).
+EMSCRIPTEN_KEEPALIVE std::uint8_t* tamsor_snapshot_room(int size) {
+  if (!game) return nullptr;
+  game->stored.clear();
+  if (size < 0 || size > tamsor::web::kMaxStoredSnapshot) return nullptr;
+  game->stored.resize(static_cast<std::size_t>(size));
+  return game->stored.data();
+}
+
+// Restores the game from the bytes put in the room, before the first frame, and begins the
+// keeper at `nowMs`. Returns "" when the game goes on from them, else the reason they were
+// refused (the game then starts as it would have, from the intro).
+EMSCRIPTEN_KEEPALIVE const char* tamsor_snapshot_restore(int size, double nowMs) {
+  if (!game) return "the game has not started";
+  auto& g = *game;
+  g.refusal.clear();
+  if (!g.game.Running()) {
+    g.refusal = "the game is not running";
+  } else if (size < 0 || size > tamsor::web::kMaxStoredSnapshot) {
+    g.refusal = "larger than any snapshot (" + std::to_string(size) + " bytes)";
+  } else if (static_cast<std::size_t>(size) != g.stored.size()) {
+    g.refusal = "the page gave " + std::to_string(size) + " bytes, not the " +
+                std::to_string(g.stored.size()) + " it made room for";
+  } else {
+    try {
+      tamsor::RestoreSnapshot(g.game, std::span<const std::uint8_t>(g.stored));
+    } catch (const tamsor::media::GameError& e) {
+      g.refusal = e.what();
+    } catch (const std::exception& e) {
+      g.refusal = e.what();
+    }
+  }
+  g.stored.clear();
+  g.keeper.Begin(g.refusal.empty() && g.On(), g.PiecesLeft(), nowMs);
+  return g.refusal.c_str();
+}
+
+// The page starts without a stored game (none, `?fresh`, or refused): nothing to remove until
+// a game of this page's run ends.
+EMSCRIPTEN_KEEPALIVE void tamsor_keep_begin(double nowMs) {
+  if (game) game->keeper.Begin(game->On(), game->PiecesLeft(), nowMs);
+}
+
+// What the page does with its storage after a batch of frames at `nowMs`, or as it is hidden
+// or left: 0 nothing, 1 save (tamsor_snapshot_take, then store the bytes), 2 remove.
+EMSCRIPTEN_KEEPALIVE int tamsor_keep_after_frames(double nowMs) {
+  if (!game) return 0;
+  return static_cast<int>(game->keeper.AfterFrames(game->On(), game->PiecesLeft(), nowMs));
+}
+EMSCRIPTEN_KEEPALIVE int tamsor_keep_leaving(double nowMs) {
+  return game ? static_cast<int>(game->keeper.Leaving(game->On(), nowMs)) : 0;
+}
+
+// A game is on, and its pieces left (for tests and the page's own checks).
+EMSCRIPTEN_KEEPALIVE int tamsor_game_on() { return game && game->On() ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int tamsor_pieces_left() { return game ? game->PiecesLeft() : 0; }
 
 // The recordings the game carries, for the page to decode.
 EMSCRIPTEN_KEEPALIVE int tamsor_sound_count() { return tamsor::media::kSoundCount; }
