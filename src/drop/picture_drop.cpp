@@ -72,7 +72,10 @@ DropOutcome DropFile(TForm1& form, const std::string& file, int x, int y,
     const bool prepared = list.Prepared();
     list = std::move(fresh);
     list.Prepare(prepared);
+    // The fingerprint is worked out here, with the puzzle just made, so the next snapshot
+    // taken inside a frame finds it ready.
     form.ListsReplaced();
+    form.Fingerprint();
   } catch (const std::exception& e) {
     errors.ShowError(media::BoxText(e.what()));
     return DropOutcome::kRefused;
