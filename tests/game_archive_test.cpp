@@ -100,6 +100,10 @@ struct Machine {
       return false;
     };
     for (int i = 0; i < 200 && gliding(); ++i) Frame();
+    // The placing aid armed through its toolbar button: everything the game does must come
+    // from its input, or the recording could not give it back.
+    if (!s.autoPlace) Click(84, 18);
+    ASSERT_TRUE(s.autoPlace);
     const TPiece* pick = nullptr;
     for (const TPiece& p : s.pieces) {
       const int y = p.y - s.trayOffset;
@@ -134,6 +138,15 @@ struct Machine {
   // The game after the frame whose end ended the recording.
   Bytes ended;
 };
+
+// "" when the two snapshots are equal, else where they first differ.
+std::string Differ(const Bytes& a, const Bytes& b) {
+  if (a == b) return {};
+  std::size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) +
+         ", first differing byte at " + std::to_string(i);
+}
 
 // A recording played to its end into a fresh game, as --watch plays it; the game's snapshot
 // after it.
@@ -193,7 +206,7 @@ TEST(GameArchive, AFinishedGameIsRecordedFromItsStartAndPlaysBackToTheSameGame) 
   m.archive.Started(m.game);
   m.PlayAGame();
   ASSERT_EQ(m.archive.Recording(), std::optional<std::uint64_t>(1));
-  while (m.game.State().piecesLeft > 0) m.PlaceAPiece();
+  while (m.game.State().piecesLeft > 0 && !::testing::Test::HasFatalFailure()) m.PlaceAPiece();
   EXPECT_EQ(m.archive.Recording(), std::nullopt) << "the finished game is still recorded";
   const Bytes end = TakeSnapshot(m.game);
   EXPECT_EQ(m.ended, end);
@@ -212,7 +225,7 @@ TEST(GameArchive, AFinishedGameIsRecordedFromItsStartAndPlaysBackToTheSameGame) 
   EXPECT_EQ(app::LastFinishedRecording(folder), script);
   // Played back from its snapshot, the recording ends on the very game that finished.
   std::uint64_t frames = 0;
-  EXPECT_EQ(Replayed(script, frames), end);
+  EXPECT_EQ(Differ(Replayed(script, frames), end), "");
   EXPECT_EQ(frames, listed[0].frames);
 }
 
@@ -248,7 +261,7 @@ TEST(GameArchive, AnAbandonedGameIsUnfinishedAndTheOldestRecordingsGo) {
   // The recording ends with the frame that took the menu button's press.
   std::uint64_t frames = 0;
   ASSERT_FALSE(m.ended.empty());
-  EXPECT_EQ(Replayed(folder + "/" + app::RecordingName(22), frames), m.ended);
+  EXPECT_EQ(Differ(Replayed(folder + "/" + app::RecordingName(22), frames), m.ended), "");
   EXPECT_EQ(m.log.str(), "");
 }
 
@@ -275,7 +288,7 @@ TEST(GameArchive, AResumedGameIsRecordedFromWhereItResumed) {
   EXPECT_FALSE(listed[0].finished);
   EXPECT_FALSE(listed[0].whole);
   std::uint64_t frames = 0;
-  EXPECT_EQ(Replayed(folder + "/" + app::RecordingName(1), frames), closed);
+  EXPECT_EQ(Differ(Replayed(folder + "/" + app::RecordingName(1), frames), closed), "");
   EXPECT_EQ(frames, listed[0].frames);
 }
 

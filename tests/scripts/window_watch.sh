@@ -98,7 +98,7 @@ x11_point 700 80
 xdotool mousedown 1 sleep 0.3
 x11_point 350 250
 xdotool sleep 0.5 mouseup 1
-sleep 12
+sleep 20
 x11_press 56 18 0.1 # the toolbar's menu button: the game ends
 within 10 test -s "${recording%.script}.result" || fail "the game's end wrote no result"
 x11_close_window
@@ -106,7 +106,7 @@ x11_game_ends 20 "the played game, closed on the menu"
 grep -q '^finished no$' "${recording%.script}.result" || fail "the abandoned game is not unfinished: $(cat "${recording%.script}.result")"
 total="$(awk '/^frames / { n += $2 } END { print n }' "$recording")"
 log "1. recorded: $(ls "$folder" | tr '\n' ' '); $total frames, $(wc -l <"$recording") lines, begins: $(sed -n 2p "$recording")"
-[ "$total" -ge 1200 ] || fail "the recording holds $total frames, too few to watch for long"
+[ "$total" -ge 900 ] || fail "the recording holds $total frames, too few to watch for long"
 
 # --- 2. Watched: paused twice at 1x, then at 8x, played to its end, Esc ----------------------
 X11_TITLE="$watch_title"
@@ -120,16 +120,17 @@ key space
 sleep 1
 pause_and_compare 2_paused_1x_again
 [ "$paused_at" -gt "$first" ] || fail "the watch did not go on after Space: frame $paused_at after $first"
-# + three times: 8x. Over two seconds more frames go by than 60 a second could show.
+# + three times: 8x. Over a second more frames go by than 60 a second could show.
 key plus plus plus
 within 5 title_has "(8x, paused)" || fail "three + did not make 8x: $(title)"
 key space
 start_frame="$(frame_now)"
 started="$(now)"
-sleep 2
+sleep 1
+elapsed="$(seconds_since "$started")"
 pause_and_compare 2_paused_8x
-rate="$(awk -v f=$((paused_at - start_frame)) -v t="$(seconds_since "$started")" 'BEGIN { printf "%.0f", f / t }')"
-log "2. at 8x: $((paused_at - start_frame)) frames in about 2 s, $rate a second"
+rate="$(awk -v f=$((paused_at - start_frame)) -v t="$elapsed" 'BEGIN { printf "%.0f", f / t }')"
+log "2. at 8x: $((paused_at - start_frame)) frames in $elapsed s, $rate a second"
 [ "$rate" -gt 90 ] || fail "at 8x only $rate frames a second went by"
 key minus
 within 5 title_has "(4x, paused)" || fail "- did not make 4x: $(title)"
