@@ -1,15 +1,18 @@
 // keep_bench.cpp: a frame never waits for the disk. Game frames with the unfinished game saved
 // after every frame (taken in the frame, written by the keeper's thread: temporary file, fsync,
-// rename) against the same frames saving nothing, both while every core is kept busy by
-// spinning threads. Reports each one's worst and 99th-percentile frame time and, at the end,
-// the worst frame's ratio against the peer in the same run.
+// rename) against the same frames saving nothing and against frames that write the snapshot
+// themselves, all while every core is kept busy by spinning threads. Reports each one's worst
+// and 99th-percentile frame time and the worst time a frame spent saving, and the ratios
+// against the peers in the same run.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -22,6 +25,7 @@
 #include "app/game_keeper.h"
 #include "bench_world.h"
 #include "media/headless/headless.h"
+#include "session/snapshot_file.h"
 #include "shell/running_game.h"
 #include "shell/snapshot.h"
 
@@ -49,12 +53,17 @@ struct Game {
     input.MoveTo(300, 300);
     for (int i = 0; i < 60; ++i) game.RunFrame();
     if (!GameOn(game.State())) std::cerr << "keep_bench: no game on" << std::endl;
+    // Worked out once at start by the game (the first snapshot would otherwise do it).
+    const Clock::time_point start = Clock::now();
+    game.Form().Fingerprint();
+    fingerprintMicros = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
   }
   headless::HeadlessDisplay display;
   headless::RecordingSoundBank sound;
   headless::ScriptedInput input;
   headless::FixedClock clock;
   Quiet errors;
+  double fingerprintMicros = 0;
   RunningGame game{Platform{display, sound, input, clock}, errors};
 };
 
@@ -82,49 +91,90 @@ class Load {
   std::vector<std::thread> threads_;
 };
 
-struct Worst {
-  double worst = 0;
-  double p99 = 0;
-  double median = 0;
+enum class Saving { kKeeper, kNothing, kInTheFrame };
+
+// The worst and the 99th-percentile frame of every repetition of a variant, and the worst
+// time the frame spent saving.
+struct Figures {
+  std::vector<double> worst;
+  std::vector<double> p99;
+  std::vector<double> saving;
+  std::vector<double> fingerprint;  // the lists' fingerprint, worked out once at start
+  long waits = 0;                   // the saving step's voluntary context switches
+  long preempted = 0;               // and its involuntary ones
 };
-std::map<std::string, Worst>& Results() {
-  static std::map<std::string, Worst> results;
+std::map<std::string, Figures>& Results() {
+  static std::map<std::string, Figures> results;
   return results;
 }
 
-// Frames of a game in play, each followed by the keeper; `save` keeps after every frame.
-void KeptFrames(benchmark::State& state, bool save) {
-  const std::string name = save ? "ours" : "peer";
+// Frames of a game in play. kKeeper: the keeper after every frame, saving every time (the
+// writer thread writes the newest); kNothing: the same frames, the keeper keeping nothing;
+// kInTheFrame: the snapshot written synchronously at the end of every frame (what the keeper
+// saves the frame from).
+void KeptFrames(benchmark::State& state, Saving saving, const std::string& name) {
   const std::string folder =
       (std::filesystem::temp_directory_path() / "tamsor-keep-bench").string();
   std::filesystem::create_directories(folder);
+  const std::string path = folder + "/game.snapshot";
   Game g;
   Quiet errors;
   std::ostringstream log;
-  app::GameKeeper keeper(save ? folder + "/game.snapshot" : "", errors, log,
-                         save ? Clock::duration::zero() : app::GameKeeper::kSaveEvery);
+  app::GameKeeper keeper(
+      saving == Saving::kKeeper ? path : "", errors, log,
+      saving == Saving::kKeeper ? Clock::duration::zero() : app::GameKeeper::kSaveEvery);
   const Load load;
   std::vector<double> micros;
   micros.reserve(static_cast<std::size_t>(state.max_iterations));
+  double savingWorst = 0;
+  long waits = 0;
+  long preempted = 0;
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();
     g.game.RunFrame();
+    const Clock::time_point ran = Clock::now();
+    rusage before{};
+    getrusage(RUSAGE_THREAD, &before);
     keeper.AfterFrame(g.game, start);
-    micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    if (saving == Saving::kInTheFrame) session::WriteSnapshotFile(path, TakeSnapshot(g.game));
+    rusage after{};
+    getrusage(RUSAGE_THREAD, &after);
+    const Clock::time_point end = Clock::now();
+    // A voluntary switch is the thread giving up its core to wait (a lock, the disk); an
+    // involuntary one is the load taking the core from it.
+    waits += after.ru_nvcsw - before.ru_nvcsw;
+    preempted += after.ru_nivcsw - before.ru_nivcsw;
+    micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+    savingWorst =
+        std::max(savingWorst, std::chrono::duration<double, std::micro>(end - ran).count());
   }
+  state.counters["written"] = static_cast<double>(keeper.Written());
   keeper.Close(g.game);
   std::sort(micros.begin(), micros.end());
-  Worst w;
-  w.worst = micros.back();
-  w.p99 = micros[micros.size() * 99 / 100];
-  w.median = micros[micros.size() / 2];
-  Results()[name] = w;
-  state.counters["worst_us"] = w.worst;
-  state.counters["p99_us"] = w.p99;
-  state.counters["median_us"] = w.median;
-  state.counters["saves"] = static_cast<double>(keeper.Saves());
-  state.counters["written"] = static_cast<double>(keeper.Written());
+  Figures& f = Results()[name];
+  f.fingerprint.push_back(g.fingerprintMicros);
+  f.worst.push_back(micros.back());
+  f.p99.push_back(micros[micros.size() * 99 / 100]);
+  f.saving.push_back(savingWorst);
+  f.waits += waits;
+  f.preempted += preempted;
+  state.counters["worst_us"] = micros.back();
+  state.counters["p99_us"] = micros[micros.size() * 99 / 100];
+  state.counters["median_us"] = micros[micros.size() / 2];
+  state.counters["saving_worst_us"] = savingWorst;
   std::filesystem::remove_all(folder);
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+double Max(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
+
+bool HasFlag(int argc, char** argv, const char* prefix) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], prefix, std::strlen(prefix)) == 0) return true;
+  return false;
 }
 
 }  // namespace
@@ -133,28 +183,59 @@ void KeptFrames(benchmark::State& state, bool save) {
 int main(int argc, char** argv) {
   using namespace tamsor::bench;
   EnterBuildFolder();
-  constexpr int kFrames = 3000;  // 50 seconds of play at 60 frames a second
-  benchmark::RegisterBenchmark("keep_frame/ours_save_every_frame",
-                               [](benchmark::State& s) { KeptFrames(s, true); })
-      ->Iterations(kFrames)
-      ->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("keep_frame/peer_no_save",
-                               [](benchmark::State& s) { KeptFrames(s, false); })
-      ->Iterations(kFrames)
-      ->Unit(benchmark::kMicrosecond);
-  benchmark::Initialize(&argc, argv);
+  // 1000 frames (17 s of play) a repetition, 7 repetitions interleaved at random with the
+  // peers', so that the machine's noise falls on all of them alike.
+  std::vector<char*> args(argv, argv + argc);
+  std::string repetitions = "--benchmark_repetitions=7";
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  if (!HasFlag(argc, argv, "--benchmark_repetitions")) args.push_back(repetitions.data());
+  if (!HasFlag(argc, argv, "--benchmark_enable_random_interleaving"))
+    args.push_back(interleave.data());
+  int count = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  constexpr int kFrames = 1000;
+  const struct {
+    const char* name;
+    Saving saving;
+  } variants[] = {
+      {"keep_frame/ours_keeper_saving_every_frame", Saving::kKeeper},
+      {"keep_frame/peer_saving_nothing", Saving::kNothing},
+      {"keep_frame/peer_writing_in_the_frame", Saving::kInTheFrame},
+  };
+  for (const auto& v : variants) {
+    const std::string name = v.name;
+    const Saving saving = v.saving;
+    benchmark::RegisterBenchmark(
+        v.name, [name, saving](benchmark::State& s) { KeptFrames(s, saving, name); })
+        ->Iterations(kFrames)
+        ->Unit(benchmark::kMicrosecond);
+  }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   const auto& r = Results();
-  const auto ours = r.find("ours");
-  const auto peer = r.find("peer");
-  if (ours == r.end() || peer == r.end()) return 0;
-  std::printf(
-      "\nworst frame under load: saving every frame %.0f us, saving nothing %.0f us, "
-      "ratio %.2f\n99th percentile: %.0f us against %.0f us, ratio %.2f\n"
-      "median: %.0f us against %.0f us\n",
-      ours->second.worst, peer->second.worst, ours->second.worst / peer->second.worst,
-      ours->second.p99, peer->second.p99, ours->second.p99 / peer->second.p99, ours->second.median,
-      peer->second.median);
+  const auto ours = r.find(variants[0].name);
+  if (ours == r.end()) return 0;
+  std::printf("\nUnder a spinning thread on every core, %zu repetitions of %d frames each:\n",
+              ours->second.worst.size(), kFrames);
+  std::printf("%-44s %14s %14s %14s %18s %22s\n", "", "worst (median)", "worst (max)",
+              "p99 (median)", "saving, worst (max)", "saving: waits/preempted");
+  for (const auto& v : variants) {
+    const auto it = r.find(v.name);
+    if (it == r.end()) continue;
+    const Figures& f = it->second;
+    std::printf("%-44s %11.0f us %11.0f us %11.0f us %15.0f us %14ld / %ld\n", v.name,
+                Median(f.worst), Max(f.worst), Median(f.p99), Max(f.saving), f.waits, f.preempted);
+  }
+  std::printf("the lists' fingerprint, once at start (not in a frame): %.0f us (median)\n",
+              Median(ours->second.fingerprint));
+  for (const auto& v : variants) {
+    const auto it = r.find(v.name);
+    if (it == r.end() || it == ours) continue;
+    std::printf("ours / %s: worst frame (median) %.2f, p99 (median) %.2f\n", v.name,
+                Median(ours->second.worst) / Median(it->second.worst),
+                Median(ours->second.p99) / Median(it->second.p99));
+  }
   return 0;
 }

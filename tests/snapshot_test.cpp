@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "session/snapshot_file.h"
 #include "shell/running_game.h"
 #include "shell/screen_places.h"
+#include "sim/simulator.h"
 
 namespace tamsor::testing {
 namespace {
@@ -313,6 +315,59 @@ TEST(SnapshotFile, AWriteReplacesTheFileWholeOrLeavesItAlone) {
     }
     EXPECT_EQ(session::ReadSnapshotFile(f / "game.snap"), fresh);
     EXPECT_EQ(f.Names(), (std::vector<std::string>{"game.snap", "taken"}));
+  }
+}
+
+// tamsor-sim's save and restore: the frame numbers go on; a refused restore is a script error
+// naming the line, the file and the reason; a script file keeps its snapshots in the working
+// folder.
+TEST(SnapshotFile, TheSimulatorSavesAndRestores) {
+  Folder f;
+  const auto run = [](const std::string& text, std::string& out, std::string& err) {
+    std::ostringstream o;
+    std::ostringstream e;
+    sim::Simulator sim(o, e);
+    std::istringstream script(text);
+    const int status = sim.Run(script);
+    out = o.str();
+    err = e.str();
+    return status;
+  };
+  std::string out;
+  std::string err;
+  ASSERT_EQ(run("move -10 -10\nframes 300\nsave " + (f / "menu.snap") + "\n", out, err), 0) << err;
+  ASSERT_EQ(run("restore " + (f / "menu.snap") + "\nframes 1\n", out, err), 0) << err;
+  EXPECT_EQ(out.rfind("{\"frame\":301,", 0), 0u) << out;
+  EXPECT_NE(out.find("\"screen\":1,"), std::string::npos) << out;
+  // Cut short: refused, and the script ends there.
+  std::filesystem::resize_file(f / "menu.snap", 100);
+  EXPECT_EQ(run("frames 2\nrestore " + (f / "menu.snap") + "\nframes 1\n", out, err),
+            sim::Simulator::kScriptError);
+  EXPECT_EQ(err, "script line 2: " + (f / "menu.snap") + ": truncated (100 of " +
+                     std::to_string(kSnapshotSize) + " bytes)\n");
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2);
+  EXPECT_EQ(run("save " + (f / "no/folder.snap") + "\n", out, err), sim::Simulator::kScriptError);
+  EXPECT_EQ(err.rfind("script line 1: " + (f / "no/folder.snap") + ": ", 0), 0u) << err;
+
+  struct Case {
+    const char* script;
+    std::string refused;
+  };
+  const Case cases[] = {
+      {"save game.snap\nrestore game.snap\n", ""},
+      {"frames 1\nsave ../game.snap\n",
+       "script line 2: save ../game.snap: not a bare file name; a script file keeps its "
+       "snapshots only in the working folder"},
+      {"restore /tmp/game.snap\n",
+       "script line 1: restore /tmp/game.snap: not a bare file name; a script file keeps its "
+       "snapshots only in the working folder"},
+      {"restore ..\n",
+       "script line 1: restore ..: not a bare file name; a script file keeps its snapshots only "
+       "in the working folder"},
+  };
+  for (const Case& c : cases) {
+    std::istringstream script(c.script);
+    EXPECT_EQ(sim::CheckShotNames(script), c.refused) << c.script;
   }
 }
 

@@ -1,7 +1,11 @@
 // game_keeper.cpp: when the unfinished game is saved, restored and removed; the writer thread.
 #include "app/game_keeper.h"
 
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -101,6 +105,7 @@ void GameKeeper::AfterFrame(const RunningGame& game, Clock::time_point now) {
     Give(Job::kRemove, {});
   }
   wasOn_ = on;
+  Hand(false);
   TellFailure(true);
 }
 
@@ -115,32 +120,51 @@ void GameKeeper::Close(const RunningGame& game) {
     Give(Job::kWrite, TakeSnapshot(game));
     ++saves_;
   }
+  // Stopping hands over whatever is held and waits for the writer to finish it.
   Stop();
 }
 
 void GameKeeper::Give(Job job, std::vector<std::uint8_t> bytes) {
-  {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    pending_ = job;
-    // The one that was waiting, if any, is replaced unwritten and freed here, outside the lock.
-    pendingBytes_.swap(bytes);
+  // The newest job replaces one still held back.
+  held_ = job;
+  heldBytes_ = std::move(bytes);
+}
+
+void GameKeeper::Hand(bool wait) {
+  if (held_ == Job::kNone) return;
+  std::unique_lock<std::mutex> lock(mutex_, std::defer_lock);
+  // A frame never waits for the writer: while the writer holds the lock (it may be off its core
+  // for a while on a busy machine), the job stays held for the next frame.
+  if (wait) {
+    lock.lock();
+  } else if (!lock.try_lock()) {
+    return;
   }
+  pending_ = held_;
+  // The job that was waiting, if any, is replaced unwritten; it and the buffer the writer
+  // gave back are freed here, outside the lock.
+  pendingBytes_.swap(heldBytes_);
+  std::vector<std::uint8_t> spent;
+  spent.swap(spent_);
+  held_ = Job::kNone;
+  lock.unlock();
+  heldBytes_ = {};
   wake_.notify_one();
 }
 
 void GameKeeper::Flush() {
+  Hand(true);
   std::unique_lock<std::mutex> lock(mutex_);
   done_.wait(lock, [this] { return pending_ == Job::kNone && !busy_; });
 }
 
 void GameKeeper::TellFailure(bool box) {
-  if (told_) return;
+  if (told_ || !failed_.load()) return;
   std::string failure;
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     failure = failure_;
   }
-  if (failure.empty()) return;
   told_ = true;
   const std::string message = "The game cannot be kept for the next start: " + failure;
   if (box) {
@@ -154,6 +178,7 @@ void GameKeeper::TellFailure(bool box) {
 void GameKeeper::Stop() {
   if (stopped_) return;
   stopped_ = true;
+  Hand(true);
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     stop_ = true;
@@ -165,6 +190,12 @@ void GameKeeper::Stop() {
 }
 
 void GameKeeper::Writer() {
+  // Background work: woken by a frame, the writer must not take the frame's core from it
+  // (SCHED_BATCH is not favoured at wake-up), and it yields to the game on a busy machine.
+  // Where either is refused the writer simply runs as it is.
+  sched_param batch{};
+  pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
   for (;;) {
     Job job = Job::kNone;
     std::vector<std::uint8_t> bytes;
@@ -181,7 +212,14 @@ void GameKeeper::Writer() {
     {
       const std::lock_guard<std::mutex> lock(mutex_);
       busy_ = false;
-      if (!failure.empty() && failure_.empty()) failure_ = failure;
+      // The buffer goes back to the frame's thread, which made it, to be freed there: freeing
+      // it here takes the allocator's lock of that thread's arena, and a writer put off its
+      // core while holding it would stall the frame's next allocation.
+      spent_.swap(bytes);
+      if (!failure.empty() && failure_.empty()) {
+        failure_ = failure;
+        failed_ = true;
+      }
     }
     done_.notify_all();
   }

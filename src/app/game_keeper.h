@@ -4,7 +4,8 @@
 //
 // Snapshots are taken in the frame's thread (a few KB) and written by one writer thread of
 // the keeper's own, which always writes the newest one waiting: a frame never waits for the
-// disk. No SDL here: the rules are tested on the headless platform.
+// disk, nor for the writer (a frame that finds the writer holding the lock hands its snapshot
+// over at the next frame). No SDL here: the rules are tested on the headless platform.
 #pragma once
 
 #include <atomic>
@@ -71,6 +72,7 @@ class GameKeeper {
   enum class Job { kNone, kWrite, kRemove };
 
   void Give(Job job, std::vector<std::uint8_t> bytes);
+  void Hand(bool wait);
   void Save(const RunningGame& game, Clock::time_point now);
   void TellFailure(bool box);
   void Writer();
@@ -89,16 +91,22 @@ class GameKeeper {
   std::uint64_t saves_ = 0;
   bool told_ = false;
   bool stopped_ = false;
+  // A job not yet handed to the writer.
+  Job held_ = Job::kNone;
+  std::vector<std::uint8_t> heldBytes_;
 
-  // Shared with the writer, under mutex_: held only to hand over a job.
+  // Shared with the writer, under mutex_: held only to hand over a job or a failure.
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable done_;
   Job pending_ = Job::kNone;
   std::vector<std::uint8_t> pendingBytes_;
+  // The last buffer written, given back to be freed by the frame's thread.
+  std::vector<std::uint8_t> spent_;
   bool busy_ = false;
   bool stop_ = false;
   std::string failure_;
+  std::atomic<bool> failed_{false};
   std::atomic<std::uint64_t> written_{0};
 
   std::thread writer_;  // last: it starts once the rest is made

@@ -131,6 +131,9 @@ int RunGame(const tamsor::session::GameOptions& options) {
   // with the intro, as its replay does (the kept game then stays for another start).
   app::GameKeeper keeper(app::KeptGamePath(Getenv), errors, std::cerr);
   if (game.Running() && !options.fresh && !recorder) keeper.Restore(game);
+  // The lists' fingerprint that every snapshot carries is worked out once, here, rather than
+  // in the frame of the first save (tens of milliseconds).
+  if (game.Running()) game.Form().Fingerprint();
   if (game.Running()) archive.Started(game);
 
   app::GameLoop loop(game, window.get(), display, input, sound, errors);

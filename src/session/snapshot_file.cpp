@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -59,11 +60,15 @@ std::vector<std::uint8_t> ReadSnapshotFile(const std::string& path) {
     Fail(path, "too large for a snapshot (" + std::to_string(st.st_size) + " bytes, at most " +
                    std::to_string(kMaxSnapshotFile) + ")");
   }
-  // The size is only a hint: the file may change while it is read. One byte more than the cap
-  // is asked for to tell a file that grew past it.
-  std::vector<std::uint8_t> bytes(kMaxSnapshotFile + 1);
+  // The size is only a hint: the file may change while it is read. The buffer grows up to one
+  // byte past the cap, which tells a file that grew beyond it.
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size) + 1);
   std::size_t got = 0;
-  while (got < bytes.size()) {
+  for (;;) {
+    if (got == bytes.size()) {
+      if (got > kMaxSnapshotFile) break;
+      bytes.resize(std::min(2 * got, kMaxSnapshotFile + 1));
+    }
     const ssize_t n = ::read(f.fd, bytes.data() + got, bytes.size() - got);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -74,7 +79,6 @@ std::vector<std::uint8_t> ReadSnapshotFile(const std::string& path) {
   }
   if (got > kMaxSnapshotFile) Fail(path, "too large for a snapshot");
   bytes.resize(got);
-  bytes.shrink_to_fit();
   return bytes;
 }
 

@@ -339,8 +339,10 @@ void RestoreSnapshot(RunningGame& game, std::span<const std::uint8_t> bytes) {
     throw GameError("made by a newer version of the game (snapshot version " +
                     std::to_string(version) + ")");
   }
+  if (version == 0) throw GameError("not a snapshot of this game (version 0)");
   if (version != kSnapshotVersion) {
-    throw GameError("not a snapshot of this game (version " + std::to_string(version) + ")");
+    throw GameError("made by an older version of the game (snapshot version " +
+                    std::to_string(version) + ")");
   }
   if (bytes.size() < kSnapshotSize) throw GameError(truncated);
   if (bytes.size() > kSnapshotSize) {

@@ -2,7 +2,8 @@
 # window_keep.sh: the unfinished game kept across starts, in the real window on its own Xvfb.
 # A game with the sparks and the rocking off and two pieces placed, closed through the window
 # manager: the next start shows, pixel for pixel, tamsor-sim's picture of that snapshot
-# restored; the same after kill -9 at a random moment (the picture of the last save). Leaving
+# restored; the same after SIGHUP, and after kill -9 at a random moment (the picture of the
+# last save). Leaving
 # through the menu button removes it and the next start plays the intro; --fresh plays the
 # intro and leaves a kept game alone; a corrupt one is moved aside as .bad with the reason on
 # stderr; a read-only state folder gives one box and the game goes on.
@@ -163,17 +164,30 @@ wait_shown 20 "$work/closed.rgb" 800x600+0+0 "the start after the close"
 raw_png "$work/now.rgb" 800x600+0+0 "$shots/2_restored.png"
 log "2. the next start shows the kept game pixel for pixel"
 
-# --- 3. kill -9 at a random moment: the next start shows the last save ------------------------
+# --- 3. SIGHUP (a terminal or a session going) closes it like the window's close -------------
+sleep 1
+kill -HUP "$(xdotool getwindowpid "$X11_WID")"
+x11_game_ends 20 "SIGHUP"
+cp "$kept" "$work/hup.snap"
+line="$(kept_state "$work/hup.snap")"
+[ "$(field frame "$line")" -gt "$(field frame "$(kept_state "$work/closed.snap")")" ] ||
+  fail "SIGHUP did not save the game on: $line"
+raw_crop "$work/hup.snap.png" 800x600+0+0 "$work/hup.rgb"
+start after_hup
+wait_shown 20 "$work/hup.rgb" 800x600+0+0 "the start after SIGHUP"
+log "3. SIGHUP saved the game on ($(field frame "$line") frames) and ended the game with status 0"
+
+# --- 4. kill -9 at a random moment: the next start shows the last save ------------------------
 pause="$((RANDOM % 13)).$((RANDOM % 10))"
 sleep "$pause"
 x11_kill_game
 cp "$kept" "$work/killed.snap"
 line="$(kept_state "$work/killed.snap")"
 [ -n "$line" ] || fail "the kept game after kill -9 does not restore: $(cat "$work/sim.err")"
-log "3. killed $pause s after the window showed; the kept game: $line"
+log "4. killed $pause s after the window showed; the kept game: $line"
 # Saved by the restored game itself (ten seconds after its start at the latest), or the very
 # game it opened on.
-[ "$(field frame "$line")" -ge "$(field frame "$(kept_state "$work/closed.snap")")" ] ||
+[ "$(field frame "$line")" -ge "$(field frame "$(kept_state "$work/hup.snap")")" ] ||
   fail "the kept game after kill -9 is older than the one the start opened on"
 raw_crop "$work/killed.snap.png" 800x600+0+0 "$work/killed.rgb"
 cp "$work/killed.snap.png" "$ref/killed.png"
@@ -181,7 +195,7 @@ start after_kill
 wait_shown 20 "$work/killed.rgb" 800x600+0+0 "the start after kill -9"
 raw_png "$work/now.rgb" 800x600+0+0 "$shots/3_after_kill.png"
 
-# --- 4. Left through the menu button: no kept game, and the next start plays the intro -------
+# --- 5. Left through the menu button: no kept game, and the next start plays the intro -------
 x11_press 56 18 "$hold"
 x11_point "$px" "$py"
 within 10 test ! -e "$kept" || fail "the kept game is still there after the menu button"
@@ -192,18 +206,18 @@ start intro
 wait_shown 60 "$ref/menu.rgb" 800x600+0+0 "the start after leaving the game"
 x11_close_window
 x11_game_ends 20 "closed on the menu after the intro"
-log "4. the menu button removed the kept game; the next start played the intro"
+log "5. the menu button removed the kept game; the next start played the intro"
 
-# --- 5. --fresh: the intro, and the kept game left alone --------------------------------------
+# --- 6. --fresh: the intro, and the kept game left alone --------------------------------------
 cp "$work/killed.snap" "$kept"
 start fresh --fresh
 wait_shown 60 "$ref/menu.rgb" 800x600+0+0 "the start with --fresh"
 x11_close_window
 x11_game_ends 20 "--fresh, closed on the menu"
 cmp -s "$kept" "$work/killed.snap" || fail "--fresh changed the kept game"
-log "5. --fresh played the intro and left the kept game as it was"
+log "6. --fresh played the intro and left the kept game as it was"
 
-# --- 6. A corrupt kept game: moved aside, the reason on stderr, the intro -----------------------
+# --- 7. A corrupt kept game: moved aside, the reason on stderr, the intro -----------------------
 size="$(stat -c %s "$kept")"
 printf '\x5a' | dd of="$kept" bs=1 seek=$((size / 2)) conv=notrunc status=none
 cp "$kept" "$work/corrupt.snap"
@@ -216,9 +230,9 @@ cmp -s "$kept.bad" "$work/corrupt.snap" || fail "corrupt: $kept.bad is not the c
 [ ! -e "$kept" ] || fail "corrupt: the corrupt file is still in place"
 x11_close_window
 x11_game_ends 20 "corrupt, closed on the menu"
-log "6. corrupt: $(grep "^$kept: " "$work/corrupt.err")"
+log "7. corrupt: $(grep "^$kept: " "$work/corrupt.err")"
 
-# --- 7. A read-only state folder: one box, and the game goes on ---------------------------------
+# --- 8. A read-only state folder: one box, and the game goes on ---------------------------------
 rm -f "$folder"/*
 if [ "$(id -u)" -eq 0 ]; then
   # Root writes through permissions: the folder is mounted read-only in the game's own mount
@@ -253,5 +267,5 @@ X11_GAME="$game"
 [ "$(grep -cF "$message" "$work/readonly.err")" -eq 1 ] ||
   fail "read-only: stderr holds the message $(grep -cF "$message" "$work/readonly.err") times, not once"
 [ -z "$(ls -A "$folder")" ] || fail "read-only: something was written: $(ls -A "$folder")"
-log "7. read-only: $(grep -F "$message" "$work/readonly.err")"
+log "8. read-only: $(grep -F "$message" "$work/readonly.err")"
 log "ok (screenshots in $shots)"
