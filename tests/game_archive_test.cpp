@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -213,6 +214,10 @@ TEST(GameArchive, AFinishedGameIsRecordedFromItsStartAndPlaysBackToTheSameGame) 
   m.Frames(20);
   m.archive.Close(m.game);
   EXPECT_EQ(m.log.str(), "");
+  // For the record: the frame's thread's longest step at a game's start or end (the
+  // snapshot and the result written, the folder listed and pruned).
+  std::cout << "beginning or ending a recording took at most " << m.archive.LongestStepMicros()
+            << " us\n";
 
   const std::string script = folder + "/" + app::RecordingName(1);
   const std::string text = FileText(script);

@@ -105,7 +105,7 @@ x11_close_window
 x11_game_ends 20 "the played game, closed on the menu"
 grep -q '^finished no$' "${recording%.script}.result" || fail "the abandoned game is not unfinished: $(cat "${recording%.script}.result")"
 total="$(awk '/^frames / { n += $2 } END { print n }' "$recording")"
-log "1. recorded: $(ls "$folder" | tr '\n' ' '); $total frames, $(wc -l <"$recording") lines, begins: $(sed -n 2p "$recording")"
+log "1. recorded: $(cd "$folder" && printf "%s " *); $total frames, $(wc -l <"$recording") lines, begins: $(sed -n 2p "$recording")"
 [ "$total" -ge 900 ] || fail "the recording holds $total frames, too few to watch for long"
 
 # --- 2. Watched: paused twice at 1x, then at 8x, played to its end, Esc ----------------------
