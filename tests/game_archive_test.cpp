@@ -204,6 +204,7 @@ TEST(GameArchive, AFinishedGameIsRecordedFromItsStartAndPlaysBackToTheSameGame) 
   TempFolder state;
   const std::string folder = state.Path() + "/tamsor-game";
   Machine m(folder);
+  m.game.Form().Fingerprint();  // worked out at start, as the desktop does
   m.archive.Started(m.game);
   m.PlayAGame();
   ASSERT_EQ(m.archive.Recording(), std::optional<std::uint64_t>(1));
