@@ -193,7 +193,7 @@ raw_crop "$work/killed.snap.png" 800x600+0+0 "$work/killed.rgb"
 cp "$work/killed.snap.png" "$ref/killed.png"
 start after_kill
 wait_shown 20 "$work/killed.rgb" 800x600+0+0 "the start after kill -9"
-raw_png "$work/now.rgb" 800x600+0+0 "$shots/3_after_kill.png"
+raw_png "$work/now.rgb" 800x600+0+0 "$shots/4_after_kill.png"
 
 # --- 5. Left through the menu button: no kept game, and the next start plays the intro -------
 x11_press 56 18 "$hold"
@@ -252,7 +252,7 @@ wait_shown 60 "$ref/menu.rgb" 800x600+0+0 "the start with a read-only state fold
 x11_press 500 558 0.2
 x11_point "$px" "$py"
 x11_wait_box 20 "read-only"
-import -window root "$shots/7_readonly_box.png"
+import -window root "$shots/8_readonly_box.png"
 x11_dismiss_box || fail "read-only: the box would not close"
 message="The game cannot be kept for the next start: $kept"
 wait_shown 20 "$ref/game.bar.rgb" "$bar" "read-only: the game after the box"

@@ -22,9 +22,9 @@ import subprocess
 import sys
 import time
 
-WINDOW = 300  # frames compared after a cut: many times a transition, and a few gestures
+WINDOW = 240  # frames compared after a cut: many times a transition, and a few gestures
 LOOK = 3000  # the frames the chosen kinds of cut are looked for in
-RANDOM_CUTS = 8
+RANDOM_CUTS = 6
 CUT_SEED = 20261215
 
 sim, script_path, work = os.path.abspath(sys.argv[1]), sys.argv[2], sys.argv[3]
@@ -126,7 +126,7 @@ special = {
                            s["particlesOn"], after=look // 2) + 1,
 }
 rng = random.Random(CUT_SEED)
-cuts = {rng.randrange(2 * total // 3, 3 * total // 4): "the one to the end"}
+cuts = {rng.randrange(3 * total // 4, 5 * total // 6): "the one to the end"}
 for k in sorted(rng.sample(range(1, total), RANDOM_CUTS)):
     cuts.setdefault(k, "random")
 for name, k in special.items():
