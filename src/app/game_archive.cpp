@@ -100,6 +100,7 @@ void ReadResult(const std::string& path, ArchivedGame& game) {
 std::vector<std::uint64_t> GamesToDelete(const std::vector<ArchivedGame>& games,
                                          std::size_t newest) {
   std::vector<const ArchivedGame*> order;
+  order.reserve(games.size());
   for (const ArchivedGame& g : games) order.push_back(&g);
   std::sort(order.begin(), order.end(),
             [](const ArchivedGame* a, const ArchivedGame* b) { return a->number > b->number; });
