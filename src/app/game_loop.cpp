@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "app/drop_file.h"
+#include "app/game_archive.h"
 #include "app/game_keeper.h"
 #include "media/game_error.h"
 #include "media/sdl/sdl_display.h"
@@ -111,6 +112,7 @@ void GameLoop::Tick() {
   game_.RunFrame();
   if (recorder_ != nullptr) recorder_->FrameDone();
   if (keeper_ != nullptr) keeper_->AfterFrame(game_, GameKeeper::Clock::now());
+  if (archive_ != nullptr) archive_->AfterFrame(game_);
 }
 
 void GameLoop::SaveScreenshot() {

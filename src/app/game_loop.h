@@ -25,6 +25,7 @@ class SdlSoundBank;
 
 namespace tamsor::app {
 
+class GameArchive;
 class GameKeeper;
 using sdl::SdlDisplay;
 using sdl::SdlInput;
@@ -49,6 +50,8 @@ class GameLoop {
   void SetPicturesFolder(const std::string& folder) { picturesFolder_ = folder; }
   // The unfinished game's keeper, told after every frame.
   void SetKeeper(GameKeeper* keeper) { keeper_ = keeper; }
+  // The recordings of the games played, told after every frame.
+  void SetArchive(GameArchive* archive) { archive_ = archive; }
   // A flag a signal handler sets (SIGHUP): the loop ends at its next pass, as on SDL_QUIT.
   void SetHangup(const volatile std::sig_atomic_t* flag) { hangup_ = flag; }
 
@@ -66,6 +69,7 @@ class GameLoop {
   media::ErrorBoxes& errors_;
   session::Recorder* recorder_ = nullptr;
   GameKeeper* keeper_ = nullptr;
+  GameArchive* archive_ = nullptr;
   const volatile std::sig_atomic_t* hangup_ = nullptr;
   std::string picturesFolder_ = ".";
 

@@ -17,8 +17,10 @@
 #include <thread>
 #include <vector>
 
+#include "app/game_archive.h"
 #include "app/game_keeper.h"
 #include "app/game_loop.h"
+#include "app/watch.h"
 #include "media/sdl/sdl_clock.h"
 #include "media/sdl/sdl_data.h"
 #include "media/sdl/sdl_display.h"
@@ -114,8 +116,12 @@ int RunGame(const tamsor::session::GameOptions& options) {
     recordedInput.emplace(input, *recorder);
     recordedClock.emplace(clock, *recorder);
   }
-  media::Input& formInput = recordedInput ? static_cast<media::Input&>(*recordedInput) : input;
-  media::Clock& formClock = recordedClock ? static_cast<media::Clock&>(*recordedClock) : clock;
+  media::Input& platformInput = recordedInput ? static_cast<media::Input&>(*recordedInput) : input;
+  media::Clock& platformClock = recordedClock ? static_cast<media::Clock&>(*recordedClock) : clock;
+  // Every game played is recorded in the state folder too, to be watched again.
+  app::GameArchive archive(app::ArchiveFolder(Getenv), std::cerr);
+  app::ArchiveInput formInput(platformInput, archive);
+  app::ArchiveClock formClock(platformClock, archive);
   const media::DataSearch data = sdl::GameDataSearch();
   RunningGame game(Platform{display, sound, formInput, formClock, &data}, errors);
   // Shown before the window: the player's lists that were skipped, then a failure of the
@@ -128,9 +134,11 @@ int RunGame(const tamsor::session::GameOptions& options) {
   // The lists' fingerprint that every snapshot carries is worked out once, here, rather than
   // in the frame of the first save (tens of milliseconds).
   if (game.Running()) game.Form().Fingerprint();
+  if (game.Running()) archive.Started(game);
 
   app::GameLoop loop(game, window.get(), display, input, sound, errors);
   loop.SetKeeper(&keeper);
+  loop.SetArchive(&archive);
   loop.SetHangup(&hangup);
   if (recorder) loop.SetRecorder(&*recorder);
   loop.SetPicturesFolder(session::PicturesFolder(Getenv));
@@ -142,6 +150,7 @@ int RunGame(const tamsor::session::GameOptions& options) {
   const int status = loop.Run();
   // The game on is written before the program ends.
   keeper.Close(game);
+  archive.Close(game);
   // Closed while its failure can still be told.
   if (recorder) recorder->Close();
   return status;
@@ -188,6 +197,7 @@ int main(int argc, char** argv) {
     std::cout << tamsor::session::GameUsage(program);
     return 0;
   }
+  if (options->watch) return tamsor::app::Watch(options->watchPath, Getenv);
   // Video alone: the sound bank brings up audio separately, so a missing sound device
   // cannot take the window down with it.
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {

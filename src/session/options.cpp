@@ -31,6 +31,7 @@ std::optional<GameOptions> ParseGameOptions(const std::vector<std::string>& args
                                             std::string& error) {
   GameOptions options;
   const std::string recordEquals = "--record=";
+  const std::string watchEquals = "--watch=";
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--help" || a == "-h") {
@@ -41,6 +42,19 @@ std::optional<GameOptions> ParseGameOptions(const std::vector<std::string>& args
       const std::string value = i + 1 < args.size() ? args[++i] : std::string();
       if (!RecordPathOk(value, error)) return std::nullopt;
       options.recordPath = value;
+    } else if (a == "--watch") {
+      // The file may be left out: the next argument is it only when it is no option.
+      options.watch = true;
+      if (i + 1 < args.size() && !args[i + 1].empty() && args[i + 1][0] != '-') {
+        options.watchPath = args[++i];
+      }
+    } else if (a.rfind(watchEquals, 0) == 0) {
+      options.watch = true;
+      options.watchPath = a.substr(watchEquals.size());
+      if (options.watchPath.empty()) {
+        error = "--watch= needs a file name";
+        return std::nullopt;
+      }
     } else if (a.rfind(recordEquals, 0) == 0) {
       // Here the value is whatever follows the '=', a leading '-' included.
       options.recordPath = a.substr(recordEquals.size());
@@ -52,6 +66,10 @@ std::optional<GameOptions> ParseGameOptions(const std::vector<std::string>& args
       error = "unknown option '" + media::Echo(a) + "'";
       return std::nullopt;
     }
+  }
+  if (options.watch && (!options.recordPath.empty() || options.fresh)) {
+    error = "--watch plays a recording: it cannot be given with --record or --fresh";
+    return std::nullopt;
   }
   return options;
 }

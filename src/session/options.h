@@ -15,6 +15,10 @@ struct GameOptions {
   std::string recordPath;
   // Start with the intro whatever game was kept; the kept one stays until the next save.
   bool fresh = false;
+  // --watch: play a recorded game in the window instead; `watchPath` "" for the latest
+  // finished one in the state folder.
+  bool watch = false;
+  std::string watchPath;
 };
 
 // One option of the command line.
@@ -31,6 +35,9 @@ inline constexpr OptionHelp kGameOptions[] = {
     {"", "--fresh", "",
      "start with the intro, not the unfinished game kept from last time (which stays until "
      "the next game is saved over it)"},
+    {"", "--watch", "[FILE]",
+     "play the recorded game FILE in the window (the last finished game when no FILE is "
+     "given; also --watch=FILE); Space pauses, + and - change the speed, Esc ends"},
     {"-h", "--help", "", "show this help and exit"},
 };
 

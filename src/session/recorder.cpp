@@ -77,6 +77,10 @@ void Recorder::Close() {
   fd_ = -1;
 }
 
+void Recorder::StartFrom(const std::string& name) {
+  Put(Line({.kind = CommandKind::kRestore, .file = name}));
+}
+
 void Recorder::FrameStarted(const media::FrameInput& in) {
   if (inFrame_) FrameDone();
   inFrame_ = true;

@@ -47,6 +47,9 @@ class Recorder {
   // False for a pipe or another output that cannot be rewritten in place.
   bool Seekable() const { return seekable_; }
 
+  // The recording begins from the snapshot file `name` (a bare name, beside the recording)
+  // instead of the game's start: its `restore` line. Only before the first frame.
+  void StartFrom(const std::string& name);
   // The frame that has just begun took `in`.
   void FrameStarted(const media::FrameInput& in);
   // The game read the clock during the current frame.

@@ -391,6 +391,7 @@ void SdlDisplay::StretchOnto(SDL_Surface* screen, const Viewport& viewport) {
 }
 
 void SdlDisplay::PresentFrame() {
+  if (holdPresents_) return;
   if (!ReadyToShow()) {
     // Nothing to show, but frames keep their rate.
     WaitForDeadline();

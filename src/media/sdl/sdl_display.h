@@ -77,6 +77,9 @@ class SdlDisplay : public media::Display {
   // and shows it once per display refresh. Never fails; does nothing but keep the frame
   // rate while the display is not running or cannot be restored.
   void PresentFrame() override;
+  // While held, PresentFrame does nothing at all (no picture, no pacing): a replay shown
+  // faster than played runs several frames and shows only the last.
+  void HoldPresents(bool hold) { holdPresents_ = hold; }
   bool Running() const override { return running_; }
 
   // The client area changed size: a new black back surface of that size, and its texture.
@@ -150,6 +153,7 @@ class SdlDisplay : public media::Display {
   bool running_ = false;
   bool restorePending_ = false;
   bool deviceLost_ = false;
+  bool holdPresents_ = false;
 };
 
 }  // namespace tamsor::sdl
