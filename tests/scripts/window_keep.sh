@@ -236,11 +236,20 @@ log "7. corrupt: $(grep "^$kept: " "$work/corrupt.err")"
 rm -f "$folder"/*
 if [ "$(id -u)" -eq 0 ]; then
   # Root writes through permissions: the folder is mounted read-only in the game's own mount
-  # namespace instead.
-  require_tools unshare mount
+  # namespace instead. unshare makes every mount of that namespace private first, which a
+  # chroot refuses (its / is no mount point); there the mounts may be left as they are only
+  # when the folder's mount is private already (a fresh root's are), so nothing reaches the
+  # machine's own namespace.
+  require_tools unshare mount findmnt
+  propagation=private
+  if ! unshare -m true 2>/dev/null; then
+    [ "$(findmnt -n -o PROPAGATION -T "$folder")" = private ] ||
+      fail "read-only: cannot make a mount namespace here (unshare -m fails) and the state folder's mount is shared"
+    propagation=unchanged
+  fi
   cat >"$work/readonly-game" <<EOF
 #!/bin/sh
-exec unshare -m sh -c 'mount --bind "\$0" "\$0" && mount -o remount,bind,ro "\$0" && exec "\$@"' "$folder" "$game" "\$@"
+exec unshare -m --propagation $propagation sh -c 'mount --bind "\$0" "\$0" && mount -o remount,bind,ro "\$0" && exec "\$@"' "$folder" "$game" "\$@"
 EOF
   chmod +x "$work/readonly-game"
   X11_GAME="$work/readonly-game"
