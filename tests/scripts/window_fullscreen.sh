@@ -92,19 +92,26 @@ scaled_error() {
   compare -metric RMSE "$work/fs.png" "$work/scaled.png" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p'
 }
 scaled_close() { local e; e="$(scaled_error "$@")"; awk -v e="$e" 'BEGIN { exit !(e != "" && e < 0.01) }'; }
-# click_until X Y REF GW GH GX GY: clicks game pixel (X, Y) until that rectangle looks like REF
-# (a press can come while the game still ignores presses after the last one). The click is
-# instant, so the game sees the button down for exactly one frame: a toolbar button, which
-# fires again every 6 frames while held, flips once however busy the machine is. The pointer
-# then rests over the board, or with REST=corner in the screen's corner.
+# click_until X Y REF GW GH GX GY: clicks game pixel (X, Y) until that rectangle looks like REF.
+# The click is instant, so the game sees the button down for exactly one frame: a toolbar
+# button, which fires again every 6 frames while held, flips once however busy the machine is.
+# The pointer then rests over the board, or with REST=corner in the screen's corner. The game's
+# recording tells when it took the press; from there the picture has 120 of the game's frames
+# (a shutter takes 40) to become REF. Only a press taken and then ignored (it came while the
+# game still ignored presses after the last one) is made again; a press is never repeated
+# because the machine was slow to show its effect, where the second would land on the next
+# screen.
 click_until() {
-  local attempt
+  local attempt presses
   for attempt in 1 2 3; do
+    presses="$(rec_count "$rec" press)"
     fs_point "$1" "$2"
     xdotool click 1
     if [ "${REST:-}" = corner ]; then xdotool mousemove 0 0; else fs_point 300 300; fi
-    within 4 scaled_close "${@:3}" && return 0
-    log "   the press at game $1,$2 did not give $3 yet (try $attempt, error $(scaled_error "${@:3}"))"
+    rec_wait_taken "$rec" press $((presses + 1)) || fail "the press at game $1,$2 was not taken: $X11_REC_WHY"
+    rec_within "$rec" 120 scaled_close "${@:3}" && return 0
+    x11_game_alive || fail "the game ended after the press at game $1,$2"
+    log "   the press at game $1,$2 did not give $3: $X11_REC_WHY (try $attempt, error $(scaled_error "${@:3}"))"
   done
   return 1
 }
@@ -122,7 +129,9 @@ for screen in 1024x768 1920x1080; do
   x11_start_display "$work/$screen" "$screen"
   x11_start_wm "$work/$screen"
 
-  x11_start_game "$build" "$work/$screen/game.out" "$work/$screen/game.err" 600
+  # Recorded, so the clicks below can follow the game's frames.
+  rec="$work/$screen/session.script"
+  x11_start_game "$build" "$work/$screen/game.out" "$work/$screen/game.err" 600 --record "$rec"
   x11_wait_window 60 "$screen"
   find_client || fail "$screen: the game's window has no client area"
   # In a window the picture is the simulator's, exactly.
@@ -148,15 +157,23 @@ for screen in 1024x768 1920x1080; do
   click_until 84 18 game_armed 200 40 || fail "$screen: the placing aid is not armed (error $(scaled_error game_armed 200 40))"
   import -window root "$work/before.png"
   cp "$work/before.png" "$shots/$screen-before.png"
+  # The press is taken over the tray piece before the pointer moves, and each step of the drag
+  # in a frame of its own, as a hand would: a busy game must not see them as one jump.
+  presses="$(rec_count "$rec" press)"
   fs_point 700 80
-  xdotool mousedown 1 sleep 0.3
-  fs_point 600 150
-  fs_point 450 250
-  fs_point 300 300
-  sleep 0.5
+  xdotool mousedown 1
+  rec_wait_taken "$rec" press $((presses + 1)) || fail "$screen: the press on the tray piece was not taken: $X11_REC_WHY"
+  for step in "600 150" "450 250" "300 300"; do
+    # shellcheck disable=SC2086 # X and Y
+    fs_point $step
+    rec_wait_frames "$rec" 2 || fail "$screen: dragging to game $step: $X11_REC_WHY"
+  done
   import -window root "$shots/$screen-dragging.png"
+  releases="$(rec_count "$rec" release)"
   xdotool mouseup 1
-  sleep 1.5
+  # The drop, then the piece's place drawn: a few of the game's frames after it took the release.
+  rec_wait_taken "$rec" release $((releases + 1)) || fail "$screen: the release of the dragged piece was not taken: $X11_REC_WHY"
+  rec_wait_frames "$rec" 30 || fail "$screen: after the drop: $X11_REC_WHY"
   import -window root "$shots/$screen-placed.png"
   # The board (game 20..640 x 40..510) as the screen shows it.
   board="$(((620 * VW + 799) / 800))x$(((470 * VH + 599) / 600))+$((VX + 20 * VW / 800))+$((VY + 40 * VH / 600))"

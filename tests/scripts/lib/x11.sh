@@ -123,9 +123,17 @@ X11_GAME_RC=""
 X11_GAME_SETTINGS=""
 x11_start_game() {
   X11_GAME_OUT="$2" X11_GAME_ERR="$3" X11_GAME_RC="" X11_GAME_STARTED="$(now)"
+  # The game keeps an unfinished game and every game's recording in its state folder. A test's
+  # games keep theirs in the test's own folder, never in the player's: a game that one test
+  # left unfinished would otherwise open in another test's window in place of the intro (the
+  # tests run side by side), and the player's recordings would fill with the tests' games.
+  local state="${XDG_STATE_HOME:-}"
+  case "$state" in "${work:?}"/*) ;; *) state="$work/state" ;; esac
+  mkdir -p "$state"
   X11_GAME_SETTINGS="DISPLAY=${DISPLAY-(unset)} TAMSOR_PRESENT=${TAMSOR_PRESENT-(unset: the game chooses)}"
   X11_GAME_SETTINGS+=" SDL_VIDEODRIVER=${SDL_VIDEODRIVER-(unset)} SDL_RENDER_DRIVER=${SDL_RENDER_DRIVER-(unset)}"
-  (cd "$1" && TAMSOR_PRESENT_LOG=1 exec setsid timeout -s KILL "$4" "$X11_GAME" "${@:5}" >"$2" 2>"$3") &
+  X11_GAME_SETTINGS+=" XDG_STATE_HOME=$state"
+  (cd "$1" && XDG_STATE_HOME="$state" TAMSOR_PRESENT_LOG=1 exec setsid timeout -s KILL "$4" "$X11_GAME" "${@:5}" >"$2" 2>"$3") &
   X11_GAME_PID=$!
 }
 x11_game_alive() { [ -n "$X11_GAME_PID" ] && kill -0 "$X11_GAME_PID" 2>/dev/null; }
@@ -148,6 +156,64 @@ x11_kill_game() {
     wait "$X11_GAME_PID" 2>/dev/null || true
     X11_GAME_PID=""
   fi
+}
+
+# --- The game's progress ------------------------------------------------------------------
+
+# A game started with `--record FILE` writes every finished frame to FILE while it runs (a
+# regular file is complete up to the last finished frame: runs of frames as `frames N`, a
+# press as a `press` line). A test waits on that for what the game has done, counted in the
+# game's frames, rather than for a number of seconds: a slow machine makes the wait longer,
+# never the test wrong. The only limit in seconds is for a game that stops making frames.
+X11_STALL_LIMIT=60
+# rec_frames FILE: the frames the game has finished.
+rec_frames() { awk '$1 == "frames" && $2 ~ /^[0-9]+$/ { n += $2 } END { print n + 0 }' "$1" 2>/dev/null || echo 0; }
+# rec_count FILE WORD: how many times the game has taken WORD (press, release, ...).
+rec_count() { awk -v w="$2" '$0 == w { n++ } END { print n + 0 }' "$1" 2>/dev/null || echo 0; }
+# rec_wait FILE CMD...: runs CMD every 0.1 s until it succeeds; false when the game ends
+# first or finishes no frame in X11_STALL_LIMIT seconds (then X11_REC_WHY says which).
+# shellcheck disable=SC2034 # for the tests that source this
+X11_REC_WHY=""
+rec_wait() {
+  local file="$1" last=-1 frames since
+  shift
+  since=$(date +%s)
+  while :; do
+    "$@" && return 0
+    # shellcheck disable=SC2034 # for the tests that source this
+    x11_game_alive || { X11_REC_WHY="the game ended"; return 1; }
+    frames="$(rec_frames "$file")"
+    if [ "$frames" != "$last" ]; then
+      last=$frames since=$(date +%s)
+    elif (($(date +%s) - since >= X11_STALL_LIMIT)); then
+      # shellcheck disable=SC2034 # for the tests that source this
+      X11_REC_WHY="the game finished no frame in $X11_STALL_LIMIT s (at frame $frames)"
+      return 1
+    fi
+    sleep 0.1
+  done
+}
+_rec_count_at_least() { (($(rec_count "$1" "$2") >= $3)); }
+_rec_frames_at_least() { (($(rec_frames "$1") >= $2)); }
+# rec_wait_taken FILE WORD N: until the game has taken WORD N times in all.
+rec_wait_taken() { rec_wait "$1" _rec_count_at_least "$1" "$2" "$3"; }
+# rec_wait_frames FILE N: until the game has finished N more frames than it has now.
+rec_wait_frames() { rec_wait "$1" _rec_frames_at_least "$1" $(($(rec_frames "$1") + $2)); }
+
+# rec_within FILE N CMD...: CMD succeeds before the game has finished N more frames than now
+# (it is tried once more when they are done); false otherwise, and X11_REC_WHY says why.
+rec_within() {
+  local file="$1" until past
+  until=$(($(rec_frames "$1") + $2))
+  shift 2
+  while :; do
+    past=0
+    (($(rec_frames "$file") >= until)) && past=1
+    "$@" && return 0
+    # shellcheck disable=SC2034 # for the tests that source this
+    ((past)) && { X11_REC_WHY="not by frame $until"; return 1; }
+    rec_wait_frames "$file" 1 || return 1
+  done
 }
 
 # x11_wait_window SECONDS WHAT: until the game's window shows (x11_find_window); fails at
