@@ -23,7 +23,7 @@ source "$project/tests/scripts/lib/x11.sh"
 mkdir -p "$project/build/deb"
 # What it saw on failure goes to build/deb/deb_package/.
 test_begin deb_package "$project/build/deb" "$project"
-started="$(date +%s.%N)"
+started="$(now)"
 log() { printf 'clean-room-deb: [%6.1f s] %s\n' "$(seconds_since "$started")" "$*"; }
 # in_room_logged NAME COMMAND WHAT: COMMAND in the root, its output kept as $work/NAME.out and .err (the
 # failure says its last lines).

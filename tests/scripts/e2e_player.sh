@@ -9,11 +9,11 @@
 # replayed by tamsor-sim, must close the same way and write the same picture as F12 did.
 # Usage: bash e2e_player.sh BUILD_DIR SOURCE_DIR. Screenshots go to BUILD_DIR/e2e_player/.
 set -euo pipefail
-started="$(date +%s.%N)"
 # shellcheck source-path=SCRIPTDIR source=lib/script_test.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib/script_test.sh"
 # shellcheck source-path=SCRIPTDIR source=lib/x11.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib/x11.sh"
+started="$(now)"
 test_begin e2e_player "$@"
 X11_GAME="$build/tamsor"
 sim="$build/tamsor-sim"

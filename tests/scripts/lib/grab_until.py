@@ -168,7 +168,7 @@ def main():
                 size = os.path.getsize(audio)
             except OSError:
                 size = 0
-            log.write(f"{size} {time.time():.3f}\n")
+            log.write(f"{size} {time.monotonic():.3f}\n")
             log.flush()
             if rgb == stop:
                 x11.XCloseDisplay(display)

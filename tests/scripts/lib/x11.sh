@@ -17,20 +17,35 @@ X11_AUDIO_BYTES_PER_SECOND=$((X11_AUDIO_RATE * 4))
 # second to start: too slow for the grabber that must catch the intro's first frames.
 X11_PYTHON="$(python3 -c 'import sys; print(sys.executable)' 2>/dev/null || echo python3)"
 
+# Waits and rates count the seconds the machine has run (its time since boot), not the wall
+# clock. This machine is a virtual machine that the host pauses now and then (the kernel logs
+# "crng reseeded due to virtual machine fork"); nothing runs in the pause, the game included,
+# and on resuming the wall clock is set forward by the pause. A wait on the wall clock then
+# ended early: a 15 s wait for the menu gave up after 3 s, the game having run 3 s.
+_uptime_cs() {
+  local u
+  read -r u _ </proc/uptime
+  echo $((10#${u/./}))
+}
 # within SECONDS CMD...: runs CMD every 0.1 s until it succeeds; false after SECONDS.
 within() {
   local deadline
-  deadline=$(($(date +%s%N) + $1 * 1000000000))
+  deadline=$(($(_uptime_cs) + $1 * 100))
   shift
   while :; do
     "$@" && return 0
-    (($(date +%s%N) < deadline)) || return 1
+    (($(_uptime_cs) < deadline)) || return 1
     sleep 0.1
   done
 }
 
-now() { date +%s.%N; }
-# seconds_since T: wall seconds since T (from now), with millisecond precision.
+# now: the machine's running seconds, to two decimals (for seconds_since and rates).
+now() {
+  local u
+  read -r u _ </proc/uptime
+  echo "$u"
+}
+# seconds_since T: seconds the machine has run since T (from now).
 seconds_since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.3f", b - a }'; }
 
 # --- The display --------------------------------------------------------------------------
@@ -177,15 +192,15 @@ X11_REC_WHY=""
 rec_wait() {
   local file="$1" last=-1 frames since
   shift
-  since=$(date +%s)
+  since=$(_uptime_cs)
   while :; do
     "$@" && return 0
     # shellcheck disable=SC2034 # for the tests that source this
     x11_game_alive || { X11_REC_WHY="the game ended"; return 1; }
     frames="$(rec_frames "$file")"
     if [ "$frames" != "$last" ]; then
-      last=$frames since=$(date +%s)
-    elif (($(date +%s) - since >= X11_STALL_LIMIT)); then
+      last=$frames since=$(_uptime_cs)
+    elif (($(_uptime_cs) - since >= X11_STALL_LIMIT * 100)); then
       # shellcheck disable=SC2034 # for the tests that source this
       X11_REC_WHY="the game finished no frame in $X11_STALL_LIMIT s (at frame $frames)"
       return 1
