@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -80,6 +81,7 @@ PixelRect DesktopBounds() {
 }
 
 SDL_Rect ToSdl(const PixelRect& r) { return SDL_Rect{r.left, r.top, r.Width(), r.Height()}; }
+PixelRect ToPixels(const media::Rect& r) { return PixelRect{r.left, r.top, r.right, r.bottom}; }
 
 }  // namespace
 
@@ -253,11 +255,10 @@ bool SdlDisplay::ReadyToShow() {
 
 bool SdlDisplay::Show() { return UseRenderer() ? ShowWithRenderer() : ShowOnWindowSurface(); }
 
-PixelRect SdlDisplay::TakeChanges() {
+const std::vector<media::Rect>& SdlDisplay::TakeChanges() {
   if (paintAll_) shown_.ShowAllNext();
   paintAll_ = false;
-  const media::Rect r = shown_.Take(surface_);
-  return PixelRect{r.left, r.top, r.right, r.bottom};
+  return shown_.Take(surface_);
 }
 
 void SdlDisplay::CountShown(const PixelRect& r) {
@@ -317,15 +318,20 @@ void SdlDisplay::ToggleFullScreen() {
 }
 
 bool SdlDisplay::ShowWithRenderer() {
-  // The texture keeps what it was given: only the changed part goes up to it. What is drawn
+  // The texture keeps what it was given: only the changed parts go up to it. What is drawn
   // from it is the whole picture all the same (a frame of the renderer starts from nothing).
-  const PixelRect changed =
-      Intersect(TakeChanges(), PixelRect{0, 0, textureWidth_, textureHeight_});
-  if (changed.Empty()) return false;
-  const SDL_Rect up = ToSdl(changed);
-  SDL_UpdateTexture(texture_, &up, surface_.Row(changed.top) + changed.left,
-                    surface_.width * static_cast<int>(sizeof(std::uint32_t)));
-  CountShown(changed);
+  const PixelRect texture{0, 0, textureWidth_, textureHeight_};
+  bool any = false;
+  for (const media::Rect& r : TakeChanges()) {
+    const PixelRect changed = Intersect(ToPixels(r), texture);
+    if (changed.Empty()) continue;
+    const SDL_Rect up = ToSdl(changed);
+    SDL_UpdateTexture(texture_, &up, surface_.Row(changed.top) + changed.left,
+                      surface_.width * static_cast<int>(sizeof(std::uint32_t)));
+    CountShown(changed);
+    any = true;
+  }
+  if (!any) return false;
   const SDL_Rect part{0, 0, textureWidth_, textureHeight_};
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
@@ -361,14 +367,24 @@ bool SdlDisplay::ShowOnWindowSurface() {
     shownPart_ = part;
     if (part.Empty() || !x11Image_->Ready()) return false;
     const bool all = paintAll_;
-    const PixelRect changed = TakeChanges();
-    // All of the visible part (black beyond the surface), or the part of it that changed.
-    const PixelRect put = all ? part : Intersect(part, changed);
-    if (put.Empty()) return false;
-    x11Image_->Put(part, put, surface_.pixels.data(), surface_.width, surface_.height,
-                   surface_.width);
-    CountShown(put);
-    return true;
+    const std::vector<media::Rect>& changed = TakeChanges();
+    if (all) {
+      // All of the visible part, black beyond the surface.
+      x11Image_->Put(part, part, surface_.pixels.data(), surface_.width, surface_.height,
+                     surface_.width);
+      CountShown(part);
+      return true;
+    }
+    bool any = false;
+    for (const media::Rect& r : changed) {
+      const PixelRect put = Intersect(part, ToPixels(r));
+      if (put.Empty()) continue;
+      x11Image_->Put(part, put, surface_.pixels.data(), surface_.width, surface_.height,
+                     surface_.width);
+      CountShown(put);
+      any = true;
+    }
+    return any;
   }
   SDL_Surface* screen = SDL_GetWindowSurface(window_);
   if (screen == nullptr) return false;
@@ -378,15 +394,25 @@ bool SdlDisplay::ShowOnWindowSurface() {
   shownPart_ = part;
   if (part.Empty()) return false;
   const bool all = paintAll_;
-  const PixelRect changed = TakeChanges();
-  if (changed.Empty()) return false;
+  const std::vector<media::Rect>& changed = TakeChanges();
+  if (changed.empty()) return false;
   const Viewport v = PictureViewport();
   const PixelRect viewport{v.x, v.y, v.x + v.w, v.y + v.h};
   const PixelRect picture = Intersect(part, viewport);
-  // Scaled, a changed pixel reaches its neighbours: full screen shows the whole picture
-  // again when any of it changed. In a window the picture is the surface as it is.
-  const PixelRect region = fullScreen_ ? picture : Intersect(picture, changed);
-  if (!all && region.Empty()) return false;
+  // The parts of the window to paint: scaled, a changed pixel reaches its neighbours, so full
+  // screen shows the whole picture again when any of it changed; in a window the picture is
+  // the surface as it is, and only the parts that changed are painted.
+  std::array<PixelRect, media::ShownPicture::kMaxRects> regions{};
+  std::size_t count = 0;
+  if (fullScreen_) {
+    if (!picture.Empty()) regions[count++] = picture;
+  } else {
+    for (const media::Rect& r : changed) {
+      const PixelRect region = Intersect(picture, ToPixels(r));
+      if (!region.Empty() && count < regions.size()) regions[count++] = region;
+    }
+  }
+  if (!all && count == 0) return false;
   if (SDL_MUSTLOCK(screen) && SDL_LockSurface(screen) != 0) {
     // Not shown after all: the next showing is a whole one.
     paintAll_ = true;
@@ -400,21 +426,30 @@ bool SdlDisplay::ShowOnWindowSurface() {
   if (fullScreen_) {
     if (SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
     StretchOnto(screen, v);
-  } else if (!region.Empty()) {
+  } else {
     const int pitch = surface_.width * static_cast<int>(sizeof(std::uint32_t));
-    const std::uint32_t* from = surface_.Row(region.top) + region.left;
-    auto* to = static_cast<std::uint8_t*>(screen->pixels) +
-               static_cast<std::size_t>(region.top) * screen->pitch +
-               static_cast<std::size_t>(region.left) * screen->format->BytesPerPixel;
-    SDL_ConvertPixels(region.Width(), region.Height(), SDL_PIXELFORMAT_RGB888, from, pitch,
-                      screen->format->format, to, screen->pitch);
+    for (std::size_t i = 0; i < count; ++i) {
+      const PixelRect& region = regions[i];
+      const std::uint32_t* from = surface_.Row(region.top) + region.left;
+      auto* to = static_cast<std::uint8_t*>(screen->pixels) +
+                 static_cast<std::size_t>(region.top) * screen->pitch +
+                 static_cast<std::size_t>(region.left) * screen->format->BytesPerPixel;
+      SDL_ConvertPixels(region.Width(), region.Height(), SDL_PIXELFORMAT_RGB888, from, pitch,
+                        screen->format->format, to, screen->pitch);
+    }
   }
   if (!fullScreen_ && SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
-  const PixelRect updated = all ? part : region;
-  const SDL_Rect update = ToSdl(updated);
-  if (update.w <= 0 || update.h <= 0) return false;
-  SDL_UpdateWindowSurfaceRects(window_, &update, 1);
-  CountShown(updated);
+  if (all) {
+    // The whole visible part, black and picture alike.
+    regions[0] = part;
+    count = 1;
+  }
+  std::array<SDL_Rect, media::ShownPicture::kMaxRects> updates{};
+  for (std::size_t i = 0; i < count; ++i) {
+    updates[i] = ToSdl(regions[i]);
+    CountShown(regions[i]);
+  }
+  SDL_UpdateWindowSurfaceRects(window_, updates.data(), static_cast<int>(count));
   return true;
 }
 

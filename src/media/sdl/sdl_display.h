@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "media/display.h"
 #include "media/sdl/sdl_pacing.h"
@@ -123,9 +124,9 @@ class SdlDisplay : public media::Display {
   bool Show();
   bool ShowWithRenderer();
   bool ShowOnWindowSurface();
-  // The part of the back surface to show now: all of it when paintAll_ asks, else what
+  // The parts of the back surface to show now: all of it when paintAll_ asks, else what
   // changed since the last showing (possibly nothing).
-  PixelRect TakeChanges();
+  const std::vector<media::Rect>& TakeChanges();
   void CountShown(const PixelRect& r);
   void LogShown(std::uint64_t now);
   void StretchOnto(SDL_Surface* screen, const Viewport& viewport);
