@@ -64,12 +64,18 @@ TEST(ShownPicture, TheRectanglesHoldExactlyThePixelsThatChanged) {
       {"opposite corners", 800, 600, {{0, 599}, {799, 0}}, {{799, 0, 800, 1}, {0, 599, 1, 600}}},
       // Across the edges of the tiles: one rectangle around neighbours.
       {"tile edges", 800, 600, {{31, 10}, {32, 12}, {63, 11}, {64, 13}}, {{31, 10, 65, 14}}},
-      {"one column, far apart", 800, 600, {{400, 0}, {400, 599}},
+      {"one column, far apart",
+       800,
+       600,
+       {{400, 0}, {400, 599}},
        {{400, 0, 401, 1}, {400, 599, 401, 600}}},
       {"one column, near", 800, 600, {{400, 0}, {400, 60}}, {{400, 0, 401, 61}}},
       // Tiles joined only where a row of them lies under one of the same columns.
       {"a block", 800, 600, {{200, 150}, {250, 140}, {220, 159}}, {{200, 140, 251, 160}}},
-      {"a block and its neighbour", 800, 600, {{300, 100}, {200, 150}, {250, 140}},
+      {"a block and its neighbour",
+       800,
+       600,
+       {{300, 100}, {200, 150}, {250, 140}},
        {{300, 100, 301, 101}, {200, 140, 251, 151}}},
       // A surface whose sides are no multiple of a tile, and one a pixel wide.
       {"odd corners", 37, 35, {{36, 34}, {0, 2}}, {{0, 2, 1, 3}, {36, 34, 37, 35}}},
@@ -198,11 +204,12 @@ TEST(ShownPicture, PartsShownOverLongPlayMakeEveryFrame) {
   EXPECT_GT(nothing, 100u);
   EXPECT_GT(partial, 1000u);
   const double partialFrames = static_cast<double>(std::max<std::uint64_t>(partial, 1));
-  std::printf("shown: %llu frames with nothing, %llu partial (%.1f %% of the screen in %.1f "
-              "rectangles on average), %llu whole\n",
-              static_cast<unsigned long long>(nothing), static_cast<unsigned long long>(partial),
-              100.0 * static_cast<double>(area) / partialFrames / (800.0 * 600.0),
-              static_cast<double>(rects) / partialFrames, static_cast<unsigned long long>(whole));
+  std::printf(
+      "shown: %llu frames with nothing, %llu partial (%.1f %% of the screen in %.1f "
+      "rectangles on average), %llu whole\n",
+      static_cast<unsigned long long>(nothing), static_cast<unsigned long long>(partial),
+      100.0 * static_cast<double>(area) / partialFrames / (800.0 * 600.0),
+      static_cast<double>(rects) / partialFrames, static_cast<unsigned long long>(whole));
 }
 
 }  // namespace

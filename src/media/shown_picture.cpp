@@ -67,8 +67,8 @@ void ShownPicture::JoinTiles() {
   if (static_cast<int>(rects_.size()) > kMaxRects) {
     Rect all = rects_.front();
     for (const Rect& r : rects_) {
-      all = Rect{std::min(all.left, r.left), std::min(all.top, r.top),
-                 std::max(all.right, r.right), std::max(all.bottom, r.bottom)};
+      all = Rect{std::min(all.left, r.left), std::min(all.top, r.top), std::max(all.right, r.right),
+                 std::max(all.bottom, r.bottom)};
     }
     rects_.assign(1, all);
   }
