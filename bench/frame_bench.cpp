@@ -7,6 +7,7 @@
 
 #include "bench_registry.h"
 #include "bench_world.h"
+#include "media/shown_picture.h"
 #include "peers.h"
 
 namespace tamsor::bench {
@@ -59,6 +60,9 @@ struct FrameJobs {
   SdlPeer sdl;
   PixmanPeer pixman;
   std::vector<std::uint32_t> memcpyTarget = std::vector<std::uint32_t>(800 * 600);
+  // What a platform adds to a frame to find the part of it to show.
+  media::ShownPicture menuShown;
+  media::ShownPicture heaviestShown;
 };
 
 }  // namespace
@@ -68,6 +72,15 @@ void RegisterFrameBenchmarks() {
   FrameJobs& j = *jobs;
   Register("Frame_Intro", "ours", [jobs, &j] { j.intro.Frame(); });
   Register("Frame_Menu", "ours", [jobs, &j] { j.menu.Frame(); });
+  // The frame and the comparison with the picture shown before it (the menu: nothing changed).
+  Register("Frame_Menu", "ours_and_changes", [jobs, &j] {
+    j.menu.Frame();
+    j.menuShown.Take(j.menu.Back());
+  });
+  Register("Frame_Heaviest", "ours_and_changes", [jobs, &j] {
+    j.heaviest.Frame();
+    j.heaviestShown.Take(j.heaviest.Back());
+  });
   Register("Frame_Heaviest", "ours", [jobs, &j] { j.heaviest.Frame(); });
   Register("Frame_Heaviest", "ours_drawlist", [jobs, &j] { RunDraws(j.draws, j.ownTarget); });
   Register("Frame_Heaviest", "pixman", [jobs, &j] { j.pixman.Run(j.draws, j.pixmanDest); });

@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
 # present_bench.sh: what showing the picture costs, the real game beside a floor program
-# (bench/present_floor.cpp: an unchanging 800 x 600 picture 60 times a second, nothing else)
-# on the same presenting path, in one run on one private Xvfb: CPU per second on the menu and
-# in a game with rocking pieces and sparks, and the time from start to the first picture on
-# the screen. A benchmark, not a test: it prints figures and asserts nothing.
+# (bench/present_floor.cpp: an unchanging 800 x 600 picture shown whole 60 times a second,
+# nothing else) on the same presenting path, in one run on one private Xvfb. For each screen
+# (the idle menu, the about screen, a game with the tray's pieces rocking, the same with a
+# piece held and swung about over the board) it measures the CPU of the program and of the X
+# server together over the same seconds, and the bytes the program shows a second; then the
+# time from start to the first picture on the screen. With BEFORE set, another build of the
+# game (an older commit, say) runs the same screens in the same run, so the comparison is fair
+# on a loaded machine. A benchmark, not a test: it prints figures and asserts nothing.
 # Usage: bench/present_bench.sh [BUILD_DIR]   (a Release build with -DTAMSOR_BENCH=ON;
-#        default build/bench). PATHS="software accelerated" (the default) picks the paths;
-#        SECONDS_EACH=10 the length of each CPU measurement; RUNS=5 the start-up runs.
+#        default build/bench). BEFORE=OTHER_BUILD_DIR adds that build's game beside it.
+#        PATHS="software accelerated" (the default) picks the paths; SECONDS_EACH=10 the
+#        length of each CPU measurement; RUNS=5 the start-up runs (0: none).
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd -P)"
-build="$(cd "${1:-$root/build/bench}" && pwd -P)"
-X11_GAME="$build/tamsor"
-floor="$build/bench/tamsor_present_floor"
+bench_build="$(cd "${1:-$root/build/bench}" && pwd -P)"
+before="${BEFORE:+$(cd "$BEFORE" && pwd -P)}"
+floor="$bench_build/bench/tamsor_present_floor"
 paths="${PATHS:-software accelerated}"
 each="${SECONDS_EACH:-10}"
 runs="${RUNS:-5}"
@@ -22,8 +27,13 @@ source "$root/tests/scripts/lib/script_test.sh"
 source "$root/tests/scripts/lib/x11.sh"
 fail() { echo "present_bench: $*" >&2; exit 1; }
 require_tools Xvfb xdpyinfo xdotool python3
-[ -x "$X11_GAME" ] || fail "no game at $X11_GAME"
+[ -x "$bench_build/tamsor" ] || fail "no game at $bench_build/tamsor"
+[ -z "$before" ] || [ -x "$before/tamsor" ] || fail "no game at $before/tamsor"
 [ -x "$floor" ] || fail "no floor program at $floor (build the target tamsor_present_floor)"
+# The builds compared: "after" is BUILD_DIR's game, "before" BEFORE's.
+games="after"
+[ -z "$before" ] || games="before after"
+game_dir() { if [ "$1" = before ]; then echo "$before"; else echo "$bench_build"; fi; }
 
 work="$(mktemp -d)"
 pid=""
@@ -39,71 +49,121 @@ x11_start_display "$work"
 export SDL_AUDIODRIVER=dummy
 unset SDL_VIDEODRIVER SDL_RENDER_DRIVER SDL_FRAMEBUFFER_ACCELERATION
 tick="$(getconf CLK_TCK)"
+# One whole 800 x 600 picture in bytes, as both the floor and the old game show every frame.
+whole=$((800 * 600 * 4))
 
-# cpu_percent: the CPU of process $pid over SECONDS_EACH seconds, in % of one core.
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
-cpu_percent() {
-  local t0 t1 w0 w1
-  t0="$(cpu_ticks)" w0="$(now)"
+# measure KEY LOG: over SECONDS_EACH seconds, the CPU of process $pid and of the X server in %
+# of one core (result[KEY,cpu] the sum, result[KEY,x] the server's), and from LOG (the game's
+# "shown:" lines, one a second) the bytes it showed a second.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+measure() {
+  local key="$1" log="$2" g0 g1 x0 x1 w0 w1 l0
+  l0="$(wc -l <"$log")"
+  g0="$(cpu_ticks "$pid")" x0="$(cpu_ticks "$X11_XVFB_PID")" w0="$(now)"
   sleep "$each"
-  t1="$(cpu_ticks)" w1="$(now)"
-  awk -v t="$((t1 - t0))" -v hz="$tick" -v a="$w0" -v b="$w1" 'BEGIN { printf "%.1f", 100 * t / hz / (b - a) }'
+  g1="$(cpu_ticks "$pid")" x1="$(cpu_ticks "$X11_XVFB_PID")" w1="$(now)"
+  result[$key,cpu]="$(awk -v t="$((g1 - g0 + x1 - x0))" -v hz="$tick" -v a="$w0" -v b="$w1" 'BEGIN { printf "%.1f", 100 * t / hz / (b - a) }')"
+  result[$key,x]="$(awk -v t="$((x1 - x0))" -v hz="$tick" -v a="$w0" -v b="$w1" 'BEGIN { printf "%.1f", 100 * t / hz / (b - a) }')"
+  result[$key,bytes]="$(tail -n +"$((l0 + 1))" "$log" | awk '$1 == "shown:" { b += $2; s += $(NF - 1) } END { if (s > 0) printf "%.2f", b / s / 1e6; else print "-" }')"
 }
 stop() { kill -TERM "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; pid=""; }
 # The game's window is centred: client pixel (X, Y) is at 112 + X, 84 + Y on the 1024x768 screen.
 point() { xdotool mousemove $((112 + $1)) $((84 + $2)) mousemove_relative 1 0 mousemove_relative -- -1 0; }
 click() { point "$1" "$2"; xdotool mousedown 1 sleep 0.2 mouseup 1; }
+away() { xdotool mousemove 0 0 mousemove_relative 1 0 mousemove_relative -- -1 0; }
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 
+screens="menu about rocking held"
 declare -A result
 for path in $paths; do
-  # The floor: its CPU, and its first picture.
-  "$floor" "$path" $((each + 5)) &
+  # The floor: its CPU with the server's, and the bytes it shows (the whole picture a frame).
+  "$floor" "$path" $((each + 5)) >"$work/floor.out" &
   pid=$!
   sleep 3
-  result[$path,floor_cpu]="$(cpu_percent)"
+  : >"$work/none.log"
+  measure "$path,floor" "$work/none.log"
   stop
-  for _ in $(seq "$runs"); do
-    python3 "$root/bench/first_picture.py" 512 384 -1 -1 10 "$floor" "$path" 3 | awk '{ print $2 }'
-  done >"$work/floor_first"
-  result[$path,floor_first]="$(median <"$work/floor_first")"
+  result[$path,floor,bytes]="$(awk -v w="$whole" '$1 == "floor:" { printf "%.2f", $2 * w / $5 / 1e6 }' "$work/floor.out")"
 
-  # The game: the menu, then a game with a piece held and swung about over the board (its
-  # trail of sparks) while the tray's pieces rock.
-  (cd "$build" && TAMSOR_PRESENT="$path" exec "$X11_GAME" >/dev/null 2>"$work/game.err") &
-  pid=$!
-  xdotool mousemove 0 0
-  sleep 7
-  kill -0 "$pid" 2>/dev/null || fail "the game ended by itself: $(cat "$work/game.err")"
-  result[$path,menu_cpu]="$(cpu_percent)"
-  click 450 380
-  sleep 0.3
-  click 500 558
-  sleep 2
-  point 700 80
-  xdotool mousedown 1
-  ( while :; do for p in "300 300" "380 260" "460 300" "380 340"; do point "${p% *}" "${p#* }"; sleep 0.05; done; done ) &
-  wiggler=$!
-  sleep 1
-  result[$path,game_cpu]="$(cpu_percent)"
-  kill "$wiggler"; wait "$wiggler" 2>/dev/null || true; wiggler=""
-  xdotool mouseup 1
-  stop
-  : >"$work/game_first"
-  for _ in $(seq "$runs"); do
-    (cd "$build" && TAMSOR_PRESENT="$path" python3 "$root/bench/first_picture.py" 512 384 512 310 10 "$X11_GAME") >>"$work/game_first"
+  for g in $games; do
+    dir="$(game_dir "$g")"
+    # The menu with the pointer away; the about screen; back to the menu and a new game of
+    # the second picture: the tray's pieces rocking, then a piece held and swung about over
+    # the board (its trail of sparks).
+    # A state folder of its own: no kept game from an earlier run, the intro and the menu.
+    rm -rf "$work/state"
+    (cd "$dir" && XDG_STATE_HOME="$work/state" TAMSOR_PRESENT="$path" TAMSOR_PRESENT_LOG=1 exec "$dir/tamsor" >/dev/null 2>"$work/game.err") &
+    pid=$!
+    away
+    sleep 7
+    kill -0 "$pid" 2>/dev/null || fail "the $g game ended by itself: $(cat "$work/game.err")"
+    measure "$path,$g,menu" "$work/game.err"
+    click 334 558
+    away
+    sleep 2
+    measure "$path,$g,about" "$work/game.err"
+    click 60 552
+    sleep 1
+    click 450 380
+    sleep 0.3
+    click 500 558
+    away
+    sleep 3
+    measure "$path,$g,rocking" "$work/game.err"
+    point 700 80
+    xdotool mousedown 1
+    ( while :; do for p in "300 300" "380 260" "460 300" "380 340"; do point "${p% *}" "${p#* }"; sleep 0.05; done; done ) &
+    wiggler=$!
+    sleep 1
+    measure "$path,$g,held" "$work/game.err"
+    kill "$wiggler"; wait "$wiggler" 2>/dev/null || true; wiggler=""
+    xdotool mouseup 1
+    kill -0 "$pid" 2>/dev/null || fail "the $g game ended by itself: $(cat "$work/game.err")"
+    stop
+    # The old game tells nothing of what it shows: it shows the whole picture every frame.
+    if [ "$g" = before ]; then
+      for s in $screens; do result[$path,$g,$s,bytes]="(whole frames)"; done
+    fi
   done
-  result[$path,game_painted]="$(awk '{ print $2 }' "$work/game_first" | median)"
-  result[$path,game_first]="$(awk '{ print $4 }' "$work/game_first" | median)"
+
+  if [ "$runs" -gt 0 ]; then
+    for _ in $(seq "$runs"); do
+      python3 "$root/bench/first_picture.py" 512 384 -1 -1 10 "$floor" "$path" 3 | awk '{ print $2 }'
+    done >"$work/floor_first"
+    result[$path,floor_first]="$(median <"$work/floor_first")"
+    : >"$work/game_first"
+    for _ in $(seq "$runs"); do
+      rm -rf "$work/state"
+      (cd "$bench_build" && XDG_STATE_HOME="$work/state" TAMSOR_PRESENT="$path" python3 "$root/bench/first_picture.py" 512 384 512 310 10 "$bench_build/tamsor") >>"$work/game_first"
+    done
+    result[$path,game_painted]="$(awk '{ print $2 }' "$work/game_first" | median)"
+    result[$path,game_first]="$(awk '{ print $4 }' "$work/game_first" | median)"
+  fi
 done
 
-echo "present_bench: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg), each CPU figure over ${each} s, start-up the median of $runs runs"
+echo "present_bench: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg), each CPU figure over ${each} s${before:+, before: $before}"
 echo
-echo "| path | figure | floor | game | game / floor |"
-echo "|---|---|---|---|---|"
+echo "CPU of the program and the X server together, in % of one core (the server's share in brackets); MB shown a second"
+echo
+header="| path | screen | floor |"
+line="|---|---|---|"
+for g in $games; do header+=" game $g |"; line+="---|"; done
+echo "$header after / floor | MB/s floor | MB/s after |"
+echo "$line---|---|---|"
 for path in $paths; do
-  echo "| $path | CPU on the menu (% of a core) | ${result[$path,floor_cpu]} | ${result[$path,menu_cpu]} | $(ratio "${result[$path,menu_cpu]}" "${result[$path,floor_cpu]}") |"
-  echo "| $path | CPU in a game, pieces rocking, sparks (% of a core) | ${result[$path,floor_cpu]} | ${result[$path,game_cpu]} | $(ratio "${result[$path,game_cpu]}" "${result[$path,floor_cpu]}") |"
-  echo "| $path | start to the first picture (s) | ${result[$path,floor_first]} | ${result[$path,game_first]} (window black at ${result[$path,game_painted]}) | $(ratio "${result[$path,game_first]}" "${result[$path,floor_first]}") |"
+  for s in $screens; do
+    row="| $path | $s | ${result[$path,floor,cpu]} (${result[$path,floor,x]}) |"
+    for g in $games; do row+=" ${result[$path,$g,$s,cpu]} (${result[$path,$g,$s,x]}) |"; done
+    row+=" $(ratio "${result[$path,after,$s,cpu]}" "${result[$path,floor,cpu]}") | ${result[$path,floor,bytes]} | ${result[$path,after,$s,bytes]} |"
+    echo "$row"
+  done
 done
+if [ "$runs" -gt 0 ]; then
+  echo
+  echo "| path | start to the first picture (s), median of $runs | floor | game |"
+  echo "|---|---|---|---|"
+  for path in $paths; do
+    echo "| $path | | ${result[$path,floor_first]} | ${result[$path,game_first]} (window black at ${result[$path,game_painted]}) |"
+  done
+fi

@@ -54,10 +54,13 @@ int main(int argc, char** argv) {
                                 800, 600);
   }
   const std::uint64_t period = 1000000000u / 60;
-  const std::uint64_t end = Now() + static_cast<std::uint64_t>(seconds * 1e9);
+  const std::uint64_t start = Now();
+  const std::uint64_t end = start + static_cast<std::uint64_t>(seconds * 1e9);
+  std::uint64_t frames = 0;
   std::uint64_t deadline = Now();
   bool running = true;
   while (running && Now() < end) {
+    ++frames;
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) {
       if (e.type == SDL_QUIT) running = false;
@@ -77,6 +80,9 @@ int main(int argc, char** argv) {
       SDL_RenderPresent(renderer);
     }
   }
+  // Every frame shows the whole picture: the bytes shown a second follow from the rate.
+  std::printf("floor: %llu frames in %.3f s\n", static_cast<unsigned long long>(frames),
+              static_cast<double>(Now() - start) / 1e9);
   if (renderer != nullptr) SDL_DestroyRenderer(renderer);
   SDL_DestroyWindow(window);
   SDL_Quit();

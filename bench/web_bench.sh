@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # web_bench.sh: the page against the desktop in one run (bench/web_bench.mjs): the heaviest
 # frame natively and in headless Chromium, the page's compressed weight, the time to its first
-# picture. Builds what it needs: a native Release build in build/bench-web-native, the page
-# with the browser's frame benchmark in build/bench-web, puppeteer-core from tests/web's lock.
+# picture, a frame of the idle menu. Builds what it needs: a native Release build in
+# build/bench-web-native, the page with the browser's frame benchmark in build/bench-web,
+# puppeteer-core from tests/web's lock. BEFORE_PAGE=DIR adds an older build's page folder (made
+# the same way from that commit) to the menu's comparison.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh"
@@ -28,4 +30,4 @@ if ! cmp -s "$root/tests/web/package-lock.json" "$modules/package-lock.json" ||
   (cd "$modules" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund >/dev/null)
 fi
 cp "$root/bench/web_bench.mjs" "$root/tests/web/page_server.mjs" "$modules/"
-node "$modules/web_bench.mjs" "$native/bench/tamsor_frame_time" "$page"
+node "$modules/web_bench.mjs" "$native/bench/tamsor_frame_time" "$page" ${BEFORE_PAGE:+"$BEFORE_PAGE"}

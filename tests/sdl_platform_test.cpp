@@ -6,12 +6,14 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/game_loop.h"
@@ -226,6 +228,70 @@ TEST_P(SdlPresentTest, ExposureRepaintsTheLastPictureWithoutTouchingTheSurface) 
   exposed.window.windowID = SDL_GetWindowID(window);
   EXPECT_TRUE(loop.HandleEvent(exposed));
   EXPECT_EQ(Shown(100, 100), shown);
+}
+
+// Only what changed since the last picture goes to the window, yet after every present the
+// window shows the back surface exactly. A frame that changes nothing leaves the window alone
+// (a scribble over it stays); coming back from minimised puts the whole picture up again.
+TEST_P(SdlPresentTest, OnlyWhatChangedIsShownAndTheWindowAlwaysShowsTheWholeSurface) {
+  StartDisplay();
+  media::Surface& s = display.BackSurface();
+  // The first place where the window and the surface differ, or "".
+  auto mismatch = [&]() -> std::string {
+    SDL_Surface* shown = SDL_GetWindowSurface(window);
+    if (shown == nullptr) return "no window surface";
+    for (int y = 0; y < s.height; ++y) {
+      const auto* row =
+          reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(shown->pixels) +
+                                                 static_cast<std::ptrdiff_t>(y) * shown->pitch);
+      for (int x = 0; x < s.width; ++x) {
+        std::uint8_t r = 0, g = 0, b = 0;
+        SDL_GetRGB(row[x], shown->format, &r, &g, &b);
+        const std::uint32_t p = (std::uint32_t{r} << 16) | (std::uint32_t{g} << 8) | b;
+        if (p != s.At(x, y)) {
+          return "(" + std::to_string(x) + "," + std::to_string(y) + ") shows " +
+                 std::to_string(p) + ", the surface holds " + std::to_string(s.At(x, y));
+        }
+      }
+    }
+    return "";
+  };
+  Paint(5);
+  display.PresentFrame();
+  ASSERT_EQ(mismatch(), "");
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> pixels;
+  };
+  const std::vector<Case> cases = {
+      {"top left", {{0, 0}}},
+      {"top right", {{799, 0}}},
+      {"bottom left", {{0, 599}}},
+      {"bottom right", {{799, 599}}},
+      {"two far apart", {{100, 50}, {700, 500}}},
+      {"a held piece's worth", {{300, 200}, {301, 201}, {380, 290}}},
+  };
+  for (const Case& c : cases) {
+    for (auto [x, y] : c.pixels) s.Row(y)[x] ^= 0x00FF00u;
+    display.PresentFrame();
+    EXPECT_EQ(mismatch(), "") << c.what;
+  }
+  Paint(6);
+  display.PresentFrame();
+  EXPECT_EQ(mismatch(), "") << "everything changed";
+
+  SDL_Surface* screen = SDL_GetWindowSurface(window);
+  ASSERT_NE(screen, nullptr);
+  const SDL_Rect dot{10, 10, 1, 1};
+  SDL_FillRect(screen, &dot, SDL_MapRGB(screen->format, 255, 255, 255));
+  display.PresentFrame();
+  EXPECT_EQ(Shown(10, 10), 0xFFFFFFu) << "a frame that changed nothing was shown";
+  SDL_Event restored{};
+  restored.type = SDL_WINDOWEVENT;
+  restored.window.event = SDL_WINDOWEVENT_RESTORED;
+  restored.window.windowID = SDL_GetWindowID(window);
+  EXPECT_TRUE(loop.HandleEvent(restored));
+  EXPECT_EQ(mismatch(), "") << "restored from minimised";
 }
 
 TEST_P(SdlPresentTest, RestoreMakesTheSurfaceBlackAndPreparesTheListsAgain) {
@@ -497,6 +563,10 @@ TEST(SdlFramePacer, DeadlinesFollowOnePeriodApartAndRestartWhenFarBehind) {
       {1650, 1720},
   };
   for (const Step& s : steps) EXPECT_EQ(pacer.NextDeadline(s.now), s.deadline) << s.now;
+  // A present that waited for the blank at 2000: a frame that shows nothing after it is due
+  // a period later, not at once on the old timeline.
+  pacer.WaitedAt(2000);
+  EXPECT_EQ(pacer.NextDeadline(2005), 2100u);
 }
 
 // F12 that cannot save (here: a pictures folder that is gone) is told at every press: the

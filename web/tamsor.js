@@ -196,17 +196,33 @@ function stopAll() {
 }
 
 // ---- the picture ----
+// The game sends the rectangle that changed since its last picture (nothing when none did);
+// the whole picture is at `at` all the same, for a canvas that is new or was resized.
 let image = null;
-function present(at, width, height) {
+function present(at, width, height, x, y, w, h) {
   if (state.firstPicture === null) state.firstPicture = performance.now();
   if (canvas.width !== width || canvas.height !== height) {
     canvas.width = width;
     canvas.height = height;
     image = null;
   }
-  if (!image) image = context2d.createImageData(width, height);
-  image.data.set(Module.HEAPU8.subarray(at, at + width * height * 4));
-  context2d.putImageData(image, 0, 0);
+  if (!image) {
+    image = context2d.createImageData(width, height);
+    x = 0;
+    y = 0;
+    w = width;
+    h = height;
+  }
+  const stride = width * 4;
+  if (w === width) {
+    image.data.set(Module.HEAPU8.subarray(at + y * stride, at + (y + h) * stride), y * stride);
+  } else {
+    for (let row = y; row < y + h; row++) {
+      const from = at + row * stride + x * 4;
+      image.data.set(Module.HEAPU8.subarray(from, from + w * 4), row * stride + x * 4);
+    }
+  }
+  context2d.putImageData(image, 0, 0, x, y, w, h);
 }
 
 // ---- the error box ----

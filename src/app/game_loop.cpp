@@ -93,8 +93,9 @@ bool GameLoop::HandleEvent(const SDL_Event& event) {
           display_.Resize(event.window.data1, event.window.data2);
           break;
         case SDL_WINDOWEVENT_EXPOSED:
-          // Uncovered: nothing keeps the window's pixels, so the picture goes up again now,
-          // also when no frame runs.
+        case SDL_WINDOWEVENT_RESTORED:
+          // Uncovered or back from minimised: nothing keeps the window's pixels, so the whole
+          // picture goes up again now, also when no frame runs and when nothing in it changed.
           display_.Repaint();
           break;
         default: break;

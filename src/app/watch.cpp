@@ -161,7 +161,8 @@ bool Watcher::HandleEvent(const SDL_Event& event) {
           // only, so a resized window shows black until then.
           display_->Resize(event.window.data1, event.window.data2);
           break;
-        case SDL_WINDOWEVENT_EXPOSED: display_->Repaint(); break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESTORED: display_->Repaint(); break;
         default: break;
       }
       UpdateSound();

@@ -198,6 +198,7 @@ bool SoakRun::PlayFrame(std::uint64_t frame) {
   if (script_) script_->Frame();
   if (!checker_.AfterFrame(s, m_->sound.log, failure_)) return Fail(frame, failure_.text);
   CountFrame(before, s, m_->sound.log, r_.stats);
+  if (o_.afterFrame) o_.afterFrame(frame, m_->display.BackSurface());
   return true;
 }
 

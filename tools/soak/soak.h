@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 
@@ -52,6 +53,9 @@ struct SoakOptions {
   int surfaceHeight = media::kScreenHeight;
   // The heap and resident size are read after this many frames and again at the end.
   std::uint64_t warmUpFrames = 20'000;
+  // When set: called with the back surface after every frame (the frame counted from 1),
+  // once its rules are checked.
+  std::function<void(std::uint64_t frame, const media::Surface& surface)> afterFrame;
 };
 
 struct SoakResult {

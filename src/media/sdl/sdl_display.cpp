@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -80,6 +81,7 @@ PixelRect DesktopBounds() {
 }
 
 SDL_Rect ToSdl(const PixelRect& r) { return SDL_Rect{r.left, r.top, r.Width(), r.Height()}; }
+PixelRect ToPixels(const media::Rect& r) { return PixelRect{r.left, r.top, r.right, r.bottom}; }
 
 }  // namespace
 
@@ -172,7 +174,8 @@ std::string SdlDisplay::Start() {
     DropRenderer();
     return "Surface cannot be made";
   }
-  if (std::getenv("TAMSOR_PRESENT_LOG") != nullptr) {
+  logShown_ = std::getenv("TAMSOR_PRESENT_LOG") != nullptr;
+  if (logShown_) {
     std::cerr << "presenting: " << (path_ == PresentPath::kAccelerated ? "accelerated" : "software")
               << " (" << pathReason_ << ")" << std::endl;
   }
@@ -228,6 +231,8 @@ bool SdlDisplay::MakeTexture() {
   SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
   textureWidth_ = width;
   textureHeight_ = height;
+  // A new texture holds nothing yet.
+  paintAll_ = true;
   return true;
 }
 
@@ -248,12 +253,16 @@ bool SdlDisplay::ReadyToShow() {
   return texture_ != nullptr || MakeTexture();
 }
 
-void SdlDisplay::Show() {
-  if (UseRenderer()) {
-    ShowWithRenderer();
-  } else {
-    ShowOnWindowSurface();
-  }
+bool SdlDisplay::Show() { return UseRenderer() ? ShowWithRenderer() : ShowOnWindowSurface(); }
+
+const std::vector<media::Rect>& SdlDisplay::TakeChanges() {
+  if (paintAll_) shown_.ShowAllNext();
+  paintAll_ = false;
+  return shown_.Take(surface_);
+}
+
+void SdlDisplay::CountShown(const PixelRect& r) {
+  shownBytes_ += static_cast<std::uint64_t>(r.Width()) * r.Height() * sizeof(std::uint32_t);
 }
 
 Viewport SdlDisplay::PictureViewport() const {
@@ -308,10 +317,22 @@ void SdlDisplay::ToggleFullScreen() {
   }
 }
 
-void SdlDisplay::ShowWithRenderer() {
+bool SdlDisplay::ShowWithRenderer() {
+  // The texture keeps what it was given: only the changed parts go up to it. What is drawn
+  // from it is the whole picture all the same (a frame of the renderer starts from nothing).
+  const PixelRect texture{0, 0, textureWidth_, textureHeight_};
+  bool any = false;
+  for (const media::Rect& r : TakeChanges()) {
+    const PixelRect changed = Intersect(ToPixels(r), texture);
+    if (changed.Empty()) continue;
+    const SDL_Rect up = ToSdl(changed);
+    SDL_UpdateTexture(texture_, &up, surface_.Row(changed.top) + changed.left,
+                      surface_.width * static_cast<int>(sizeof(std::uint32_t)));
+    CountShown(changed);
+    any = true;
+  }
+  if (!any) return false;
   const SDL_Rect part{0, 0, textureWidth_, textureHeight_};
-  SDL_UpdateTexture(texture_, &part, surface_.pixels.data(),
-                    surface_.width * static_cast<int>(sizeof(std::uint32_t)));
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   // In a window unscaled, at the client area's origin: the surface has the client's size,
@@ -321,9 +342,10 @@ void SdlDisplay::ShowWithRenderer() {
   const SDL_Rect to = fullScreen_ ? SDL_Rect{v.x, v.y, v.w, v.h} : part;
   SDL_RenderCopy(renderer_, texture_, nullptr, &to);
   SDL_RenderPresent(renderer_);
+  return true;
 }
 
-void SdlDisplay::ShowOnWindowSurface() {
+bool SdlDisplay::ShowOnWindowSurface() {
   // SDL makes the window surface again after a resize; on X11 it is shared memory that the
   // server reads straight from. Only the part of the window that can be on a screen is ever
   // written, so a window 32767 pixels a side costs no more memory than a screen.
@@ -334,23 +356,69 @@ void SdlDisplay::ShowOnWindowSurface() {
   if (desktop.Empty()) desktop = PixelRect{wx, wy, wx + clientWidth_, wy + clientHeight_};
   if (!WindowSurfaceFits(clientWidth_, clientHeight_)) {
     // Too large for SDL's window surface: the visible part straight into the X window.
-    if (!x11Image_) x11Image_ = std::make_unique<X11Image>(window_);
-    x11Image_->Put(VisiblePart(wx, wy, clientWidth_, clientHeight_, desktop, kMaxSurfaceSide),
-                   surface_.pixels.data(), surface_.width, surface_.height, surface_.width);
+    if (!x11Image_) {
+      x11Image_ = std::make_unique<X11Image>(window_);
+      paintAll_ = true;
+    }
+    const PixelRect part =
+        VisiblePart(wx, wy, clientWidth_, clientHeight_, desktop, kMaxSurfaceSide);
+    if (shownSurface_ != nullptr || part != shownPart_) paintAll_ = true;
     shownSurface_ = nullptr;
-    return;
+    shownPart_ = part;
+    if (part.Empty() || !x11Image_->Ready()) return false;
+    const bool all = paintAll_;
+    const std::vector<media::Rect>& changed = TakeChanges();
+    if (all) {
+      // All of the visible part, black beyond the surface.
+      x11Image_->Put(part, part, surface_.pixels.data(), surface_.width, surface_.height,
+                     surface_.width);
+      CountShown(part);
+      return true;
+    }
+    bool any = false;
+    for (const media::Rect& r : changed) {
+      const PixelRect put = Intersect(part, ToPixels(r));
+      if (put.Empty()) continue;
+      x11Image_->Put(part, put, surface_.pixels.data(), surface_.width, surface_.height,
+                     surface_.width);
+      CountShown(put);
+      any = true;
+    }
+    return any;
   }
   SDL_Surface* screen = SDL_GetWindowSurface(window_);
-  if (screen == nullptr) return;
+  if (screen == nullptr) return false;
   const PixelRect part = VisiblePart(wx, wy, screen->w, screen->h, desktop, kMaxSurfaceSide);
   if (screen != shownSurface_ || part != shownPart_) paintAll_ = true;
   shownSurface_ = screen;
   shownPart_ = part;
-  if (part.Empty()) return;
+  if (part.Empty()) return false;
+  const bool all = paintAll_;
+  const std::vector<media::Rect>& changed = TakeChanges();
+  if (changed.empty()) return false;
   const Viewport v = PictureViewport();
-  const PixelRect picture = Intersect(part, PixelRect{v.x, v.y, v.x + v.w, v.y + v.h});
-  if (SDL_MUSTLOCK(screen) && SDL_LockSurface(screen) != 0) return;
-  if (paintAll_) {
+  const PixelRect viewport{v.x, v.y, v.x + v.w, v.y + v.h};
+  const PixelRect picture = Intersect(part, viewport);
+  // The parts of the window to paint: scaled, a changed pixel reaches its neighbours, so full
+  // screen shows the whole picture again when any of it changed; in a window the picture is
+  // the surface as it is, and only the parts that changed are painted.
+  std::array<PixelRect, media::ShownPicture::kMaxRects> regions{};
+  std::size_t count = 0;
+  if (fullScreen_) {
+    if (!picture.Empty()) regions[count++] = picture;
+  } else {
+    for (const media::Rect& r : changed) {
+      const PixelRect region = Intersect(picture, ToPixels(r));
+      if (!region.Empty() && count < regions.size()) regions[count++] = region;
+    }
+  }
+  if (!all && count == 0) return false;
+  if (SDL_MUSTLOCK(screen) && SDL_LockSurface(screen) != 0) {
+    // Not shown after all: the next showing is a whole one.
+    paintAll_ = true;
+    return false;
+  }
+  if (all) {
     // Black beyond the picture; the picture goes over it below.
     const SDL_Rect all = ToSdl(part);
     SDL_FillRect(screen, &all, SDL_MapRGB(screen->format, 0, 0, 0));
@@ -358,19 +426,31 @@ void SdlDisplay::ShowOnWindowSurface() {
   if (fullScreen_) {
     if (SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
     StretchOnto(screen, v);
-  } else if (!picture.Empty()) {
+  } else {
     const int pitch = surface_.width * static_cast<int>(sizeof(std::uint32_t));
-    const std::uint32_t* from = surface_.Row(picture.top) + picture.left;
-    auto* to = static_cast<std::uint8_t*>(screen->pixels) +
-               static_cast<std::size_t>(picture.top) * screen->pitch +
-               static_cast<std::size_t>(picture.left) * screen->format->BytesPerPixel;
-    SDL_ConvertPixels(picture.Width(), picture.Height(), SDL_PIXELFORMAT_RGB888, from, pitch,
-                      screen->format->format, to, screen->pitch);
+    for (std::size_t i = 0; i < count; ++i) {
+      const PixelRect& region = regions[i];
+      const std::uint32_t* from = surface_.Row(region.top) + region.left;
+      auto* to = static_cast<std::uint8_t*>(screen->pixels) +
+                 static_cast<std::size_t>(region.top) * screen->pitch +
+                 static_cast<std::size_t>(region.left) * screen->format->BytesPerPixel;
+      SDL_ConvertPixels(region.Width(), region.Height(), SDL_PIXELFORMAT_RGB888, from, pitch,
+                        screen->format->format, to, screen->pitch);
+    }
   }
   if (!fullScreen_ && SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
-  const SDL_Rect update = ToSdl(paintAll_ ? part : picture);
-  if (update.w > 0 && update.h > 0) SDL_UpdateWindowSurfaceRects(window_, &update, 1);
-  paintAll_ = false;
+  if (all) {
+    // The whole visible part, black and picture alike.
+    regions[0] = part;
+    count = 1;
+  }
+  std::array<SDL_Rect, media::ShownPicture::kMaxRects> updates{};
+  for (std::size_t i = 0; i < count; ++i) {
+    updates[i] = ToSdl(regions[i]);
+    CountShown(regions[i]);
+  }
+  SDL_UpdateWindowSurfaceRects(window_, updates.data(), static_cast<int>(count));
+  return true;
 }
 
 void SdlDisplay::StretchOnto(SDL_Surface* screen, const Viewport& viewport) {
@@ -401,12 +481,35 @@ void SdlDisplay::PresentFrame() {
   const bool hidden =
       (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
   const std::uint64_t before = MonotonicNanoseconds();
-  Show();
+  const bool shown = Show();
   const std::uint64_t after = MonotonicNanoseconds();
+  ++frames_;
+  if (shown) ++shownFrames_;
+  if (logShown_) LogShown(after);
+  if (!shown) {
+    // Nothing changed, nothing presented: no blank to wait for, the clock keeps the rate.
+    WaitForDeadline();
+    return;
+  }
   if (!hidden) pacer_.RecordPresent(after - before);
   // While deciding, presents are paced too: if they do wait for the blank, the deadline
   // has passed by the time they return and the wait is nil.
-  if (pacer_.Deciding() || pacer_.SelfPaced() || hidden) WaitForDeadline();
+  if (pacer_.Deciding() || pacer_.SelfPaced() || hidden) {
+    WaitForDeadline();
+  } else {
+    pacer_.WaitedAt(after);
+  }
+}
+
+void SdlDisplay::LogShown(std::uint64_t now) {
+  if (logSince_ == 0) logSince_ = now;
+  if (now - logSince_ < 1000000000u) return;
+  std::cerr << "shown: " << shownBytes_ << " bytes, " << shownFrames_ << " of " << frames_
+            << " frames in " << static_cast<double>(now - logSince_) / 1e9 << " s" << std::endl;
+  shownBytes_ = 0;
+  shownFrames_ = 0;
+  frames_ = 0;
+  logSince_ = now;
 }
 
 void SdlDisplay::WaitForDeadline() {

@@ -6,10 +6,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "media/display.h"
 #include "media/sdl/sdl_pacing.h"
 #include "media/sdl/sdl_present.h"
+#include "media/shown_picture.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -74,8 +76,10 @@ class SdlDisplay : public media::Display {
 
   media::Surface& BackSurface() override { return surface_; }
   // Copies the back surface, unscaled, to the window's top-left corner (black beyond it)
-  // and shows it once per display refresh. Never fails; does nothing but keep the frame
-  // rate while the display is not running or cannot be restored.
+  // and shows it once per display refresh: only the rectangle that changed since the
+  // picture last shown, and nothing at all (the frame paced by the clock) when nothing did.
+  // Never fails; does nothing but keep the frame rate while the display is not running or
+  // cannot be restored.
   void PresentFrame() override;
   // While held, PresentFrame does nothing at all (no picture, no pacing): a replay shown
   // faster than played runs several frames and shows only the last.
@@ -97,7 +101,8 @@ class SdlDisplay : public media::Display {
   // window; in full screen scaled back from the viewport (outside the picture it falls
   // outside 0..799 / 0..599).
   void WindowToGame(int& x, int& y) const;
-  // The window was uncovered: shows the back surface again at once, without pacing.
+  // The window was uncovered or restored: shows the whole back surface again at once,
+  // without pacing.
   void Repaint();
   // SDL lost the renderer's textures (`deviceLost` false) or the whole renderer (true):
   // both are made again, the back surface turns black and the image lists are prepared
@@ -115,9 +120,15 @@ class SdlDisplay : public media::Display {
   bool TryRestore();
   void ResetSurface(int width, int height);
   bool ReadyToShow();
-  void Show();
-  void ShowWithRenderer();
-  void ShowOnWindowSurface();
+  // Each returns true when something went to the screen.
+  bool Show();
+  bool ShowWithRenderer();
+  bool ShowOnWindowSurface();
+  // The parts of the back surface to show now: all of it when paintAll_ asks, else what
+  // changed since the last showing (possibly nothing).
+  const std::vector<media::Rect>& TakeChanges();
+  void CountShown(const PixelRect& r);
+  void LogShown(std::uint64_t now);
   void StretchOnto(SDL_Surface* screen, const Viewport& viewport);
   void WaitForDeadline();
 
@@ -133,6 +144,15 @@ class SdlDisplay : public media::Display {
   std::string reason_;
   PresentPath path_ = PresentPath::kSoftware;
   std::string pathReason_;
+  // The picture as last shown, which tells the part of the next one that changed.
+  media::ShownPicture shown_;
+  // With TAMSOR_PRESENT_LOG: the bytes shown and the frames, told on the error stream once a
+  // second (the presenting benchmark reads them).
+  bool logShown_ = false;
+  std::uint64_t shownBytes_ = 0;
+  std::uint64_t shownFrames_ = 0;
+  std::uint64_t frames_ = 0;
+  std::uint64_t logSince_ = 0;
   // The window surface as last painted, and the part of it that can be seen: when either
   // changes (or the window is uncovered), the whole visible part is painted again.
   const SDL_Surface* shownSurface_ = nullptr;

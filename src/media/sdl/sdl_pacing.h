@@ -35,6 +35,12 @@ class FramePacer {
   // deadline one period on. A present more than a period late starts a new timeline at
   // `now` instead of rushing to catch up.
   std::uint64_t NextDeadline(std::uint64_t now);
+  // A present that waited for the blank came back at `now`: the timeline goes on from there,
+  // so a frame that shows nothing (and so has no blank to wait for) is due one period later.
+  void WaitedAt(std::uint64_t now) {
+    deadline_ = now;
+    haveDeadline_ = true;
+  }
 
   std::uint64_t Period() const { return period_; }
   std::uint64_t TicksPerSecond() const { return ticksPerSecond_; }

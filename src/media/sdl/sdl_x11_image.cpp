@@ -74,9 +74,10 @@ void X11Image::DropImage() {
   state_->image = nullptr;
 }
 
-void X11Image::Put(const PixelRect& part, const std::uint32_t* picture, int pictureW, int pictureH,
-                   int pitch) {
-  if (!state_ || part.Empty()) return;
+void X11Image::Put(const PixelRect& part, const PixelRect& put, const std::uint32_t* picture,
+                   int pictureW, int pictureH, int pitch) {
+  const PixelRect area = Intersect(part, put);
+  if (!state_ || area.Empty()) return;
   const int w = part.Width();
   const int h = part.Height();
   std::vector<std::uint32_t>& pixels = state_->pixels;
@@ -89,19 +90,21 @@ void X11Image::Put(const PixelRect& part, const std::uint32_t* picture, int pict
     if (state_->image == nullptr) return;
     state_->image->byte_order = SDL_BYTEORDER == SDL_LIL_ENDIAN ? LSBFirst : MSBFirst;
   }
-  for (int y = 0; y < h; ++y) {
-    std::uint32_t* row = pixels.data() + static_cast<std::size_t>(y) * w;
-    const int py = part.top + y;
+  // Only the rows and columns put are filled in; the rest of the image is never sent.
+  const int x0 = area.left - part.left;
+  const int aw = area.Width();
+  for (int py = area.top; py < area.bottom; ++py) {
+    std::uint32_t* row = pixels.data() + static_cast<std::size_t>(py - part.top) * w + x0;
     int copied = 0;
-    if (py < pictureH && part.left < pictureW) {
-      copied = std::min(w, pictureW - part.left);
-      std::memcpy(row, picture + static_cast<std::size_t>(py) * pitch + part.left,
+    if (py < pictureH && area.left < pictureW) {
+      copied = std::min(aw, pictureW - area.left);
+      std::memcpy(row, picture + static_cast<std::size_t>(py) * pitch + area.left,
                   static_cast<std::size_t>(copied) * sizeof(std::uint32_t));
     }
-    std::fill(row + copied, row + w, 0u);
+    std::fill(row + copied, row + aw, 0u);
   }
-  XPutImage(state_->display, state_->window, state_->gc, state_->image, 0, 0, part.left, part.top,
-            w, h);
+  XPutImage(state_->display, state_->window, state_->gc, state_->image, x0, area.top - part.top,
+            area.left, area.top, aw, area.Height());
   XFlush(state_->display);
 }
 
@@ -111,7 +114,7 @@ struct X11Image::State {};
 X11Image::X11Image(SDL_Window*) {}
 X11Image::~X11Image() = default;
 void X11Image::DropImage() {}
-void X11Image::Put(const PixelRect&, const std::uint32_t*, int, int, int) {}
+void X11Image::Put(const PixelRect&, const PixelRect&, const std::uint32_t*, int, int, int) {}
 
 #endif
 

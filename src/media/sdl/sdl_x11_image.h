@@ -25,11 +25,12 @@ class X11Image {
   X11Image& operator=(const X11Image&) = delete;
 
   bool Ready() const { return state_ != nullptr; }
-  // Puts `part` of the window (window coordinates): the picture's pixels (0x00RRGGBB,
-  // `pictureW` x `pictureH`, rows `pitch` pixels apart) where it covers the part, black
-  // elsewhere.
-  void Put(const PixelRect& part, const std::uint32_t* picture, int pictureW, int pictureH,
-           int pitch);
+  // Puts `put`, a rectangle inside `part` (the window's visible part, window coordinates):
+  // the picture's pixels (0x00RRGGBB, `pictureW` x `pictureH`, rows `pitch` pixels apart)
+  // where it covers it, black elsewhere. The image is the visible part's size, made again
+  // only when that changes.
+  void Put(const PixelRect& part, const PixelRect& put, const std::uint32_t* picture, int pictureW,
+           int pictureH, int pitch);
 
  private:
   void DropImage();

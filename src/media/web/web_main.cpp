@@ -18,6 +18,7 @@
 #include "media/embedded_sounds.h"
 #include "media/error_boxes.h"
 #include "media/game_error.h"
+#include "media/shown_picture.h"
 #include "media/sound.h"
 #include "media/web/frame_ticker.h"
 #include "media/web/page_keeper.h"
@@ -29,9 +30,11 @@
 
 // ---- the page's side (web/tamsor.js provides these on Module) ----
 
-// Puts `width` x `height` RGBA pixels at `rgba` on the canvas.
-EM_JS(void, tamsor_js_present, (const std::uint8_t* rgba, int width, int height),
-      { Module.tamsorPresent(rgba, width, height); });
+// Puts the rectangle at (`x`, `y`), `w` x `h`, of the `width` x `height` RGBA pixels at `rgba`
+// on the canvas; all of them when the canvas is new or has another size.
+EM_JS(void, tamsor_js_present,
+      (const std::uint8_t* rgba, int width, int height, int x, int y, int w, int h),
+      { Module.tamsorPresent(rgba, width, height, x, y, w, h); });
 // Sound calls carry the number of the frame that makes them, for the page's record.
 EM_JS(void, tamsor_js_play, (int index, double frame), { Module.tamsorPlay(index, frame); });
 EM_JS(void, tamsor_js_stop, (int index, double frame), { Module.tamsorStop(index, frame); });
@@ -72,23 +75,36 @@ class WebDisplay : public media::Display {
   void PresentFrame() override { pending_ = true; }
   bool Running() const override { return running_; }
 
-  // Copies the back surface to the canvas when a frame presented since the last time.
+  // Copies what changed of the back surface since it was last shown to the canvas, when a
+  // frame presented since the last time; nothing when nothing changed.
   void Show() {
     if (!pending_ || !running_) return;
     pending_ = false;
+    const std::vector<media::Rect>& changed = shown_.Take(surface_);
+    // The whole picture in the canvas's colours stays here, so the page can put all of it
+    // whenever its canvas is new.
     rgba_.resize(surface_.pixels.size());
-    const std::uint32_t* in = surface_.pixels.data();
-    // 0x00RRGGBB to the canvas's bytes R, G, B, 255 (little-endian words 0xFFBBGGRR).
-    for (std::size_t i = 0; i < rgba_.size(); ++i) {
-      const std::uint32_t p = in[i];
-      rgba_[i] = 0xFF000000u | (p >> 16 & 0xFFu) | (p & 0xFF00u) | (p & 0xFFu) << 16;
+    for (const media::Rect& r : changed) {
+      for (int y = r.top; y < r.bottom; ++y) {
+        const std::uint32_t* in = surface_.Row(y);
+        std::uint32_t* out = rgba_.data() + static_cast<std::size_t>(y) * surface_.width;
+        // 0x00RRGGBB to the canvas's bytes R, G, B, 255 (little-endian words 0xFFBBGGRR).
+        for (int x = r.left; x < r.right; ++x) {
+          const std::uint32_t p = in[x];
+          out[x] = 0xFF000000u | (p >> 16 & 0xFFu) | (p & 0xFF00u) | (p & 0xFFu) << 16;
+        }
+      }
     }
-    tamsor_js_present(reinterpret_cast<const std::uint8_t*>(rgba_.data()), surface_.width,
-                      surface_.height);
+    for (const media::Rect& r : changed) {
+      tamsor_js_present(reinterpret_cast<const std::uint8_t*>(rgba_.data()), surface_.width,
+                        surface_.height, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    }
   }
 
  private:
   media::Surface surface_;
+  // The picture last put on the canvas, which tells what the next one changed.
+  media::ShownPicture shown_;
   std::vector<std::uint32_t> rgba_;
   bool pending_ = false;
   bool running_ = false;

@@ -1,0 +1,131 @@
+// shown_picture.cpp: the changed rectangles, found by comparing tiles with the picture shown.
+#include "media/shown_picture.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tamsor::media {
+
+namespace {
+
+bool Same(const std::uint32_t* a, const std::uint32_t* b, int count) {
+  return std::memcmp(a, b, static_cast<std::size_t>(count) * sizeof(std::uint32_t)) == 0;
+}
+
+}  // namespace
+
+void ShownPicture::FindTiles(const Surface& surface) {
+  tilesX_ = (width_ + kTile - 1) / kTile;
+  tilesY_ = (height_ + kTile - 1) / kTile;
+  changedTiles_.assign(static_cast<std::size_t>(tilesX_) * tilesY_, 0);
+  for (int y = 0; y < height_; ++y) {
+    const std::uint32_t* now = surface.Row(y);
+    const std::uint32_t* was = shown_.data() + static_cast<std::size_t>(y) * width_;
+    // Most rows of most frames are as they were: one comparison each.
+    if (Same(now, was, width_)) continue;
+    std::uint8_t* tiles = changedTiles_.data() + static_cast<std::size_t>(y / kTile) * tilesX_;
+    for (int t = 0; t < tilesX_; ++t) {
+      const int x = t * kTile;
+      if (!tiles[t] && !Same(now + x, was + x, std::min(kTile, width_ - x))) tiles[t] = 1;
+    }
+  }
+}
+
+void ShownPicture::JoinTiles() {
+  // Runs of changed tiles in each row of tiles; a run under one of the row above with the
+  // same columns makes that rectangle taller.
+  rects_.clear();
+  std::size_t rowStart = 0;
+  for (int ty = 0; ty < tilesY_; ++ty) {
+    const std::size_t above = rowStart;
+    rowStart = rects_.size();
+    const std::uint8_t* tiles = changedTiles_.data() + static_cast<std::size_t>(ty) * tilesX_;
+    for (int t = 0; t < tilesX_;) {
+      if (!tiles[t]) {
+        ++t;
+        continue;
+      }
+      const int first = t;
+      while (t < tilesX_ && tiles[t]) ++t;
+      const Rect run{first * kTile, ty * kTile, std::min(t * kTile, width_),
+                     std::min((ty + 1) * kTile, height_)};
+      bool joined = false;
+      for (std::size_t i = above; i < rowStart; ++i) {
+        Rect& r = rects_[i];
+        if (r.left == run.left && r.right == run.right && r.bottom == run.top) {
+          r.bottom = run.bottom;
+          // Still reachable from the next row: moved among this row's rectangles.
+          std::swap(rects_[i], rects_[rowStart - 1]);
+          --rowStart;
+          joined = true;
+          break;
+        }
+      }
+      if (!joined) rects_.push_back(run);
+    }
+  }
+  if (static_cast<int>(rects_.size()) > kMaxRects) {
+    Rect all = rects_.front();
+    for (const Rect& r : rects_) {
+      all = Rect{std::min(all.left, r.left), std::min(all.top, r.top), std::max(all.right, r.right),
+                 std::max(all.bottom, r.bottom)};
+    }
+    rects_.assign(1, all);
+  }
+}
+
+Rect ShownPicture::Tighten(const Surface& surface, const Rect& r) const {
+  auto differs = [&](int y, int x0, int x1) {
+    return !Same(surface.Row(y) + x0, shown_.data() + static_cast<std::size_t>(y) * width_ + x0,
+                 x1 - x0);
+  };
+  Rect t = r;
+  while (t.top < t.bottom && !differs(t.top, t.left, t.right)) ++t.top;
+  if (t.top == t.bottom) return Rect{};
+  while (!differs(t.bottom - 1, t.left, t.right)) --t.bottom;
+  auto columnDiffers = [&](int x) {
+    for (int y = t.top; y < t.bottom; ++y) {
+      if (surface.Row(y)[x] != shown_[static_cast<std::size_t>(y) * width_ + x]) return true;
+    }
+    return false;
+  };
+  while (!columnDiffers(t.left)) ++t.left;
+  while (!columnDiffers(t.right - 1)) --t.right;
+  return t;
+}
+
+const std::vector<Rect>& ShownPicture::Take(const Surface& surface) {
+  const int w = surface.width;
+  const int h = surface.height;
+  if (whole_ || w != width_ || h != height_ || shown_.size() != static_cast<std::size_t>(w) * h) {
+    if (w != width_ || h != height_) {
+      // A fresh copy, not the old one refilled: a window made small again gives a huge
+      // one's memory back.
+      std::vector<std::uint32_t>(surface.pixels).swap(shown_);
+    } else {
+      shown_ = surface.pixels;
+    }
+    width_ = w;
+    height_ = h;
+    whole_ = false;
+    rects_.assign(1, Rect{0, 0, w, h});
+    return rects_;
+  }
+  FindTiles(surface);
+  JoinTiles();
+  // Each cut down to its changed pixels (a tile's edges are seldom a change's), then taken.
+  std::size_t kept = 0;
+  for (const Rect& r : rects_) {
+    const Rect t = Tighten(surface, r);
+    if (Empty(t)) continue;
+    rects_[kept++] = t;
+    for (int y = t.top; y < t.bottom; ++y) {
+      std::memcpy(shown_.data() + static_cast<std::size_t>(y) * w + t.left, surface.Row(y) + t.left,
+                  static_cast<std::size_t>(t.right - t.left) * sizeof(std::uint32_t));
+    }
+  }
+  rects_.resize(kept);
+  return rects_;
+}
+
+}  // namespace tamsor::media

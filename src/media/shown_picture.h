@@ -1,0 +1,52 @@
+// shown_picture.h: what changed in the back surface since the picture was last shown. The
+// frame routine draws every frame as it must (the menu copies its whole background each
+// time), so only a comparison with the picture shown says what a present has to carry: on a
+// still screen nothing, in a game the rocking tray, the held piece and the sparks, each in a
+// rectangle of its own.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "media/surface.h"
+
+namespace tamsor::media {
+
+// True when the rectangle holds no pixel.
+inline bool Empty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+class ShownPicture {
+ public:
+  // Changes are looked for in tiles this many pixels a side; each rectangle given is then cut
+  // down to the pixels that changed.
+  static constexpr int kTile = 32;
+  // More rectangles than this are given as the one rectangle around them all.
+  static constexpr int kMaxRects = 16;
+
+  // The next Take gives the whole surface: the window was uncovered, resized, restored or
+  // switched in or out of full screen, and nothing it showed can be counted on.
+  void ShowAllNext() { whole_ = true; }
+
+  // Compares the surface with the picture last shown and returns rectangles that do not
+  // overlap and together hold every pixel that differs (none when nothing does), each the
+  // smallest around the changed pixels of its part; the surface is then taken as shown. The
+  // first call, the one after ShowAllNext and one with a new size give the whole surface.
+  // The list is valid until the next call.
+  const std::vector<Rect>& Take(const Surface& surface);
+
+ private:
+  void FindTiles(const Surface& surface);
+  void JoinTiles();
+  Rect Tighten(const Surface& surface, const Rect& r) const;
+
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<std::uint32_t> shown_;
+  bool whole_ = true;
+  int tilesX_ = 0;
+  int tilesY_ = 0;
+  std::vector<std::uint8_t> changedTiles_;
+  std::vector<Rect> rects_;
+};
+
+}  // namespace tamsor::media
