@@ -579,11 +579,14 @@ window.tamsorTest.motionReduced = () => !!(lessMotion && lessMotion.matches);
 
 // ---- the shown size ----
 // The canvas keeps the game's 800 x 600 pixels; CSS shows it as large as the window allows.
-// From twice its pixels on the screen's pixels (a phone's dense screen) it is enlarged pixel
-// by pixel, sharp, instead of smoothed.
+// Enlarged on a dense screen (two device pixels to the CSS pixel or more, a phone's), or to
+// twice its pixels or more on any screen, it is enlarged pixel by pixel, sharp: the uneven
+// widths of nearest-pixel scaling are then a device pixel at most, too small to see. Below
+// that (a window at 1.25 times on an ordinary screen) it is smoothed.
 function crispness() {
-  const shown = canvas.getBoundingClientRect().width * (window.devicePixelRatio || 1);
-  canvas.classList.toggle('crisp', shown >= 2 * canvas.width);
+  const ratio = window.devicePixelRatio || 1;
+  const shown = (canvas.getBoundingClientRect().width * ratio) / canvas.width;
+  canvas.classList.toggle('crisp', shown >= 2 || (ratio >= 2 && shown >= 1));
 }
 window.addEventListener('resize', crispness);
 crispness();

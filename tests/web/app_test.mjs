@@ -402,7 +402,8 @@ async function phone(browser) {
       return { scrollX: window.scrollX, scrollY: window.scrollY, top: document.scrollingElement.scrollTop,
         scale: v ? v.scale : 1, offset: v ? [v.offsetLeft, v.offsetTop] : [0, 0],
         box: [b.left, b.top, b.width, b.height], pixels: [c.width, c.height],
-        viewport: [window.innerWidth, window.innerHeight], selected: String(window.getSelection()) };
+        viewport: [window.innerWidth, window.innerHeight], selected: String(window.getSelection()),
+        crisp: getComputedStyle(c).imageRendering };
     });
     if (s.scrollX !== 0 || s.scrollY !== 0 || s.top !== 0 || s.scale !== 1 || s.offset[0] !== 0 || s.offset[1] !== 0) {
       fail(`phone, ${what}: the page moved: ${JSON.stringify(s)}`);
@@ -410,6 +411,7 @@ async function phone(browser) {
     if (s.selected !== '') fail(`phone, ${what}: text selected: "${s.selected}"`);
     const [left, top, width, height] = s.box;
     if (s.pixels[0] !== 800 || s.pixels[1] !== 600) fail(`phone, ${what}: the canvas has ${s.pixels} pixels`);
+    if (s.crisp !== 'pixelated') fail(`phone, ${what}: the canvas is shown ${s.crisp}, not pixel by pixel`);
     if (Math.abs(width * 3 - height * 4) > 1 || left < -0.5 || top < -0.5 || left + width > s.viewport[0] + 0.5 ||
         top + height > s.viewport[1] + 0.5) {
       fail(`phone, ${what}: the canvas at ${s.box} does not fit ${s.viewport} with its shape`);
