@@ -12,7 +12,11 @@ export function startServer(dir) {
     const requests = [];
     let seen = '';
     let started = false;
-    const timer = setTimeout(() => reject(new Error('the local server did not start within 20 s')), 20000);
+    // A server that never says its port is stopped, not left behind.
+    const timer = setTimeout(() => {
+      server.kill();
+      reject(new Error('the local server did not start within 20 s'));
+    }, 20000);
     server.stdout.on('data', (d) => {
       seen += d.toString();
       const m = /port (\d+)/.exec(seen);
