@@ -301,6 +301,34 @@ TEST_F(Play, QuickClickOnAToolbarButtonFlipsItOnce) {
   EXPECT_NE(S().showHint, hint);
 }
 
+// A system asking for less motion: each new game from then on starts with the sparks and the
+// rocking off, the switches still turn them on, a game already on keeps its switches, and
+// without the wish new games have both on again.
+TEST_F(Play, ReducedMotionStartsNewGamesWithSparksAndRockingOff) {
+  form.ReduceMotion(true);
+  EXPECT_TRUE(S().particlesOn);  // the game on keeps its switches
+  EXPECT_TRUE(S().wobbleOn);
+  NewGame();
+  EXPECT_FALSE(S().particlesOn);
+  EXPECT_FALSE(S().wobbleOn);
+  Frames(6);
+  for (const place::ToolbarButton b : {place::kSparksButton, place::kRockingButton}) {
+    MoveToButton(b);
+    Press();
+    Release();
+    Frames(7);
+  }
+  EXPECT_TRUE(S().particlesOn);
+  EXPECT_TRUE(S().wobbleOn);
+  NewGame();
+  EXPECT_FALSE(S().particlesOn);
+  EXPECT_FALSE(S().wobbleOn);
+  form.ReduceMotion(false);
+  NewGame();
+  EXPECT_TRUE(S().particlesOn);
+  EXPECT_TRUE(S().wobbleOn);
+}
+
 // With the button down on a waiting piece, each guard alone keeps it in the tray: a held scroll
 // key, the arrow pressed over it, and a thumb drag carrying the cursor onto it.
 TEST_F(Play, NothingIsPickedUpUnderAnArrowOrWhileTheThumbIsDragged) {

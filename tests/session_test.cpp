@@ -287,6 +287,8 @@ TEST(SessionScript, EveryCommandReadsBackAsWritten) {
       {.kind = CommandKind::kParticles},
       {.kind = CommandKind::kSave, .file = "game.snap"},
       {.kind = CommandKind::kRestore, .file = "/tmp/game.snap"},
+      {.kind = CommandKind::kMotion, .on = true},
+      {.kind = CommandKind::kMotion, .on = false},
   };
   for (const Command& c : commands) {
     const std::string line = session::FormatCommand(c);

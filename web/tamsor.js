@@ -494,6 +494,7 @@ async function start() {
   Module.FS.chdir('/');
   await decodeSounds();
   Module._tamsor_start();
+  followMotionWish();
   const query = new URLSearchParams(location.search);
   if (Module._tamsor_running() === 1) restoreGame(query.has('fresh'));
   // A restored game counts on from its own frame (a stop at a frame counts from there too).
@@ -576,4 +577,67 @@ window.Module = {
   print: (text) => console.log(text),
   printErr: (text) => console.error(text),
 };
+
+// ---- the system's wish for less motion ----
+// A system that asks for reduced motion starts every new game with the sparks and the rocking
+// switched off (the toolbar's switches still turn them on); a change of the setting counts
+// from the next new game.
+const lessMotion = window.matchMedia ? window.matchMedia('(prefers-reduced-motion: reduce)') : null;
+function followMotionWish() {
+  Module._tamsor_reduce_motion(lessMotion && lessMotion.matches ? 1 : 0);
+}
+if (lessMotion && lessMotion.addEventListener) {
+  lessMotion.addEventListener('change', () => {
+    if (state.started) followMotionWish();
+  });
+}
+window.tamsorTest.motionReduced = () => !!(lessMotion && lessMotion.matches);
+
+// ---- the shown size ----
+// The canvas keeps the game's 800 x 600 pixels; CSS shows it as large as the window allows.
+// Enlarged on a dense screen (two device pixels to the CSS pixel or more, a phone's), or to
+// twice its pixels or more on any screen, it is enlarged pixel by pixel, sharp: the uneven
+// widths of nearest-pixel scaling are then a device pixel at most, too small to see. Below
+// that (a window at 1.25 times on an ordinary screen) it is smoothed.
+function crispness() {
+  const ratio = window.devicePixelRatio || 1;
+  const shown = (canvas.getBoundingClientRect().width * ratio) / canvas.width;
+  canvas.classList.toggle('crisp', shown >= 2 || (ratio >= 2 && shown >= 1));
+}
+window.addEventListener('resize', crispness);
+crispness();
+
+// ---- the installed page: the service worker ----
+// Where service workers run (served over HTTPS or from localhost; not file://, not an old
+// browser) the page registers its worker (sw.js) once it has loaded; the worker keeps this
+// build's files for the next visits, with or without a network. A newer build is installed by
+// the browser beside the running one and takes over when no page of the old one is open any
+// more: at the next start of the app (web/service_worker.js).
+const offlineCopy = {
+  registration: null,  // 'registered', or the reason there is no worker
+};
+
+function registerWorker() {
+  const workers = navigator.serviceWorker;
+  if (!workers || !/^https?:$/.test(location.protocol)) {
+    offlineCopy.registration = 'no service workers here';
+    return;
+  }
+  workers.register('sw.js').then(
+      () => {
+        offlineCopy.registration = 'registered';
+      },
+      (e) => {
+        offlineCopy.registration = String(e);
+        console.warn(`The page cannot be kept for playing offline: ${e}`);
+      });
+}
+
+window.tamsorTest.offline = () => ({registration: offlineCopy.registration});
+window.tamsorTest.crisp = () => canvas.classList.contains('crisp');
+if (document.readyState === 'complete') {
+  registerWorker();
+} else {
+  window.addEventListener('load', registerWorker);
+}
 })();

@@ -127,6 +127,8 @@ bool RecordingPlayer::ApplyUntilFrame(RunningGame& game) {
       case CommandKind::kPieces:
       case CommandKind::kParticles:
       case CommandKind::kNone: break;
+      // The player's wish for less motion is the watcher's own system's, not the recording's.
+      case CommandKind::kMotion: break;
     }
   }
   return true;

@@ -59,8 +59,8 @@ void TForm1::initGame() {
   s.autoPlace = false;
   s.showHint = true;
   s.musicOn = true;
-  s.particlesOn = true;
-  s.wobbleOn = true;
+  s.particlesOn = !MotionReduced();
+  s.wobbleOn = !MotionReduced();
   s.framesSinceClick = 0;
   s.clickDelay = 5;
   // The press on the play button no longer counts: the game waits for a new press.

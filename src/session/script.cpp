@@ -86,6 +86,14 @@ std::optional<Command> ParseLine(const std::string& rawLine, std::string& error)
       return std::nullopt;
     }
     c.kind = CommandKind::kFocus;
+  } else if (name == "motion") {
+    if (!expect(1)) return std::nullopt;
+    if (words[1] != "reduced" && words[1] != "full") {
+      error = "expected 'motion reduced|full'";
+      return std::nullopt;
+    }
+    c.kind = CommandKind::kMotion;
+    c.on = words[1] == "reduced";
   } else if (name == "frames") {
     if (!expect(1)) return std::nullopt;
     if (!ParseInt(words[1], 0, kMaxFrameRun, c.count)) {
@@ -122,6 +130,7 @@ std::string FormatCommand(const Command& c) {
     case CommandKind::kParticles: return "particles";
     case CommandKind::kSave: return "save " + c.file;
     case CommandKind::kRestore: return "restore " + c.file;
+    case CommandKind::kMotion: return c.on ? "motion reduced" : "motion full";
   }
   return {};
 }

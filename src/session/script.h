@@ -23,7 +23,8 @@ enum class CommandKind {
   kPieces,
   kParticles,
   kSave,
-  kRestore
+  kRestore,
+  kMotion
 };
 
 struct Command {
@@ -33,7 +34,7 @@ struct Command {
   std::int64_t y = 0;
   std::int64_t count = 0;  // frames: how many run
   bool up = false;         // key: the scroll-up key (else scroll-down)
-  bool on = false;         // key, focus
+  bool on = false;         // key, focus; motion: reduced
   std::string file = {};   // shot, save, restore
 
   bool operator==(const Command&) const = default;

@@ -66,6 +66,11 @@ class TForm1 {
   // Whoever replaces a list's content while the game runs (a picture dropped on the menu) says
   // so here, so that snapshots carry the new fingerprint.
   void ListsReplaced() { fingerprint_.reset(); }
+  // The player's system asks for less motion: every new game from now on starts with the
+  // toolbar's sparks and rocking switched off (the switches still turn them on). A game
+  // already on keeps its switches.
+  void ReduceMotion(bool reduced) { reducedMotion_ = reduced; }
+  bool MotionReduced() const { return reducedMotion_; }
 
   // The components.
   media::Display& DXDraw1;
@@ -120,6 +125,7 @@ class TForm1 {
   std::vector<std::string> dataNotices_;
   bool timer1Enabled_ = false;
   bool closed_ = false;
+  bool reducedMotion_ = false;
   mutable std::optional<ListsFingerprint> fingerprint_;
 };
 

@@ -155,6 +155,7 @@ bool Simulator::Apply(const session::Command& c, int lineNo, int& status) {
       break;
     case CommandKind::kPieces: out_ << PiecesJson(game_.State()) << '\n'; break;
     case CommandKind::kParticles: out_ << ParticlesJson(game_.State()) << '\n'; break;
+    case CommandKind::kMotion: game_.Form().ReduceMotion(c.on); break;
   }
   return true;
 }

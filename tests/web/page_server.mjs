@@ -12,7 +12,11 @@ export function startServer(dir) {
     const requests = [];
     let seen = '';
     let started = false;
-    const timer = setTimeout(() => reject(new Error('the local server did not start within 20 s')), 20000);
+    // A server that never says its port is stopped, not left behind.
+    const timer = setTimeout(() => {
+      server.kill();
+      reject(new Error('the local server did not start within 20 s'));
+    }, 20000);
     server.stdout.on('data', (d) => {
       seen += d.toString();
       const m = /port (\d+)/.exec(seen);
@@ -49,4 +53,56 @@ export async function within(seconds, what, test) {
     if (Date.now() > end) throw new Error(`${what}: not within ${seconds} s`);
     await new Promise((r) => setTimeout(r, 50));
   }
+}
+
+// A static server for DIR written here rather than Python's, for the installed page's test:
+// it can be stopped (the network gone) and started again on the same port (the same origin,
+// so the same service worker and storage) with another folder (a new build).
+// { port, requests, close() }; requests collects "STATUS /path" lines.
+const kTypes = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.webmanifest': 'application/manifest+json', '.png': 'image/png', '.svg': 'image/svg+xml',
+  '.jpg': 'image/jpeg', '.txt': 'text/plain',
+};
+export async function serveFolder(dir, port = 0, requests = []) {
+  const http = await import('node:http');
+  const fs = await import('node:fs');
+  const path = await import('node:path');
+  const root = path.resolve(dir);
+  const sockets = new Set();
+  const server = http.createServer((req, res) => {
+    const url = new URL(req.url, 'http://localhost');
+    let rel = decodeURIComponent(url.pathname).replace(/^\/+/, '');
+    if (rel === '' || rel.endsWith('/')) rel += 'index.html';
+    const file = path.resolve(root, rel);
+    let body = null;
+    if (file.startsWith(root + path.sep)) {
+      try { body = fs.readFileSync(file); } catch { body = null; }
+    }
+    requests.push(`${body ? 200 : 404} ${url.pathname}`);
+    if (!body) {
+      res.writeHead(404, { 'Content-Type': 'text/plain' });
+      res.end('not found');
+      return;
+    }
+    res.writeHead(200, { 'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream',
+      'Content-Length': body.length });
+    res.end(body);
+  });
+  server.on('connection', (s) => {
+    sockets.add(s);
+    s.on('close', () => sockets.delete(s));
+  });
+  await new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(port, '127.0.0.1', resolve);
+  });
+  return {
+    port: server.address().port,
+    requests,
+    close: () => new Promise((resolve) => {
+      server.close(() => resolve());
+      for (const s of sockets) s.destroy();
+    }),
+  };
 }

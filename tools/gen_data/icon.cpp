@@ -4,16 +4,20 @@
 #include <png.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unordered_map>
 
 #include "media/game_error.h"
 #include "puzzle_making/jigsaw.h"
+#include "puzzle_making/palette.h"
 #include "ui.h"
 
 namespace tamsor::art {
@@ -88,6 +92,142 @@ void WriteRgbaPng(const std::string& path, int size, const std::vector<std::uint
   image.height = static_cast<png_uint_32>(size);
   image.format = PNG_FORMAT_RGBA;
   if (!png_image_write_to_file(&image, path.c_str(), 0, bytes.data(), 0, nullptr))
+    throw media::GameError("Cannot write \"" + path + "\": " + image.message);
+}
+
+// Up to 256 colours for an icon's pixels (0xAARRGGBB): the fully transparent ground one entry,
+// the rest cut by median cut over red, green, blue and alpha, weighted by how many pixels have
+// each colour; every pixel is then the nearest entry. A page's icons are about half the size
+// as a palette PNG, and the page has a budget.
+struct Palette {
+  std::vector<png_byte> entries;  // RGBA, 4 bytes an entry
+  std::vector<png_byte> index;    // one an icon pixel
+};
+
+Palette Quantize(const std::vector<std::uint32_t>& argb) {
+  constexpr std::size_t kColours = 256;
+  const auto channel = [](std::uint32_t c, int k) {
+    return static_cast<int>(c >> (8 * k) & 0xffu);
+  };
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> seen;  // colour, pixels
+  {
+    std::vector<std::uint32_t> sorted;
+    for (std::uint32_t p : argb)
+      if (p >> 24 != 0) sorted.push_back(p);
+    std::sort(sorted.begin(), sorted.end());
+    for (std::uint32_t p : sorted) {
+      if (seen.empty() || seen.back().first != p)
+        seen.emplace_back(p, 1);
+      else
+        ++seen.back().second;
+    }
+  }
+  struct Box {
+    std::size_t begin, end;
+  };
+  std::vector<Box> boxes;
+  if (!seen.empty()) boxes.push_back({0, seen.size()});
+  // The widest channel of a box and its width.
+  const auto widest = [&](const Box& b) {
+    int best = 0, width = -1;
+    for (int k = 0; k < 4; ++k) {
+      int lo = 255, hi = 0;
+      for (std::size_t i = b.begin; i < b.end; ++i) {
+        lo = std::min(lo, channel(seen[i].first, k));
+        hi = std::max(hi, channel(seen[i].first, k));
+      }
+      if (hi - lo > width) {
+        width = hi - lo;
+        best = k;
+      }
+    }
+    return std::pair<int, int>(best, width);
+  };
+  while (boxes.size() < kColours - 1) {
+    std::size_t pick = boxes.size();
+    int pickWidth = 0, pickChannel = 0;
+    for (std::size_t b = 0; b < boxes.size(); ++b) {
+      if (boxes[b].end - boxes[b].begin < 2) continue;
+      const auto [k, width] = widest(boxes[b]);
+      if (width > pickWidth) {
+        pick = b;
+        pickWidth = width;
+        pickChannel = k;
+      }
+    }
+    if (pick == boxes.size()) break;  // every colour has an entry of its own
+    const Box b = boxes[pick];
+    std::sort(seen.begin() + static_cast<std::ptrdiff_t>(b.begin),
+              seen.begin() + static_cast<std::ptrdiff_t>(b.end), [&](const auto& x, const auto& y) {
+                return channel(x.first, pickChannel) < channel(y.first, pickChannel);
+              });
+    std::uint64_t total = 0, run = 0;
+    for (std::size_t i = b.begin; i < b.end; ++i) total += seen[i].second;
+    std::size_t cut = b.begin + 1;
+    for (std::size_t i = b.begin; i + 1 < b.end; ++i) {
+      run += seen[i].second;
+      cut = i + 1;
+      if (2 * run >= total) break;
+    }
+    boxes[pick] = {b.begin, cut};
+    boxes.push_back({cut, b.end});
+  }
+  Palette out;
+  out.entries = {0, 0, 0, 0};
+  std::vector<std::array<int, 4>> colours = {{0, 0, 0, 0}};
+  for (const Box& b : boxes) {
+    std::array<std::uint64_t, 4> sum{};
+    std::uint64_t n = 0;
+    for (std::size_t i = b.begin; i < b.end; ++i) {
+      for (int k = 0; k < 4; ++k)
+        sum[k] += static_cast<std::uint64_t>(channel(seen[i].first, k)) * seen[i].second;
+      n += seen[i].second;
+    }
+    std::array<int, 4> c{};
+    for (int k = 0; k < 4; ++k) c[k] = static_cast<int>((sum[k] + n / 2) / n);
+    colours.push_back(c);
+    // Channels 2, 1, 0, 3 of 0xAARRGGBB are red, green, blue, alpha.
+    for (int k : {2, 1, 0, 3}) out.entries.push_back(static_cast<png_byte>(c[k]));
+  }
+  out.index.reserve(argb.size());
+  std::unordered_map<std::uint32_t, png_byte> nearest;  // remembered, by colour
+  for (std::uint32_t p : argb) {
+    if (p >> 24 == 0) {
+      out.index.push_back(0);
+      continue;
+    }
+    auto at = nearest.find(p);
+    if (at == nearest.end()) {
+      int best = 1, bestDistance = INT_MAX;
+      for (std::size_t e = 1; e < colours.size(); ++e) {
+        int d = 0;
+        for (int k = 0; k < 4; ++k) {
+          const int v = channel(p, k) - colours[e][static_cast<std::size_t>(k)];
+          d += v * v;
+        }
+        if (d < bestDistance) {
+          bestDistance = d;
+          best = static_cast<int>(e);
+        }
+      }
+      at = nearest.emplace(p, static_cast<png_byte>(best)).first;
+    }
+    out.index.push_back(at->second);
+  }
+  return out;
+}
+
+// The icon as a palette PNG of up to 256 colours (Quantize).
+void WritePalettePng(const std::string& path, int size, const std::vector<std::uint32_t>& argb) {
+  const Palette palette = Quantize(argb);
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(size);
+  image.height = static_cast<png_uint_32>(size);
+  image.format = PNG_FORMAT_RGBA | PNG_FORMAT_FLAG_COLORMAP;
+  image.colormap_entries = static_cast<png_uint_32>(palette.entries.size() / 4);
+  if (!png_image_write_to_file(&image, path.c_str(), 0, palette.index.data(), 0,
+                               palette.entries.data()))
     throw media::GameError("Cannot write \"" + path + "\": " + image.message);
 }
 
@@ -205,6 +345,36 @@ void WriteIcons(const std::string& dir, const std::string& name, const Canvas& p
   std::ofstream out(svg, std::ios::binary);
   out << IconSvg(picture);
   if (!out.flush()) throw media::GameError("Cannot write \"" + svg.string() + "\"");
+}
+
+std::vector<std::uint32_t> PaintMaskableIcon(const Canvas& picture, int size) {
+  // A phone's mask keeps at least the circle of four fifths of the side: the piece's square,
+  // three fifths of the side, lies inside it with its tabs.
+  const int inner = size * 3 / 5;
+  const int at = (size - inner) / 2;
+  const std::vector<std::uint32_t> piece = PaintIcon(picture, inner);
+  const std::uint32_t ground = Pack(pal::kNavy) & 0xffffffu;
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(size) * size, 0xff000000u | ground);
+  for (int y = 0; y < inner; ++y)
+    for (int x = 0; x < inner; ++x) {
+      const std::uint32_t p = piece[static_cast<std::size_t>(y) * inner + x];
+      const std::uint32_t a = p >> 24;
+      std::uint32_t mixed = 0xff000000u;
+      for (int shift = 0; shift < 24; shift += 8) {
+        const std::uint32_t fg = p >> shift & 0xffu, bg = ground >> shift & 0xffu;
+        mixed |= ((fg * a + bg * (255 - a) + 127) / 255) << shift;
+      }
+      out[static_cast<std::size_t>(y + at) * size + x + at] = mixed;
+    }
+  return out;
+}
+
+void WriteWebIcons(const std::string& dir, const Canvas& picture) {
+  namespace fs = std::filesystem;
+  fs::create_directories(dir);
+  WritePalettePng((fs::path(dir) / "icon-192.png").string(), 192, PaintIcon(picture, 192));
+  WritePalettePng((fs::path(dir) / "icon-maskable-512.png").string(), 512,
+                  PaintMaskableIcon(picture, 512));
 }
 
 }  // namespace tamsor::art

@@ -23,4 +23,14 @@ std::string IconSvg(const Canvas& picture);
 // Writes hicolor/NxN/apps/NAME.png for every size and hicolor/scalable/apps/NAME.svg under dir.
 void WriteIcons(const std::string& dir, const std::string& name, const Canvas& picture);
 
+// The installed page's icons under dir: icon-192.png, the desktop's icon at that size, and
+// icon-maskable-512.png, the same piece inside the middle three fifths of a night blue square,
+// so a phone may cut the square to any shape without touching the piece. Both are palette PNGs
+// of 256 colours, half the size of full colour: the page's weight has a budget. (A larger icon
+// for other uses is the scalable SVG.)
+void WriteWebIcons(const std::string& dir, const Canvas& picture);
+
+// The maskable icon's pixels (opaque, 0xFFRRGGBB) at size x size.
+std::vector<std::uint32_t> PaintMaskableIcon(const Canvas& picture, int size);
+
 }  // namespace tamsor::art

@@ -358,6 +358,12 @@ EMSCRIPTEN_KEEPALIVE const char* tamsor_scroll_key_code(int index) {
 EMSCRIPTEN_KEEPALIVE int tamsor_max_voices() { return tamsor::media::kMaxVoices; }
 EMSCRIPTEN_KEEPALIVE double tamsor_mix_volume() { return tamsor::media::kMixVolume; }
 
+// The player's system asks for less motion (the page's `prefers-reduced-motion`): every new
+// game from now on starts with the sparks and the rocking switched off.
+EMSCRIPTEN_KEEPALIVE void tamsor_reduce_motion(int reduced) {
+  if (game) game->game.Form().ReduceMotion(reduced != 0);
+}
+
 }  // extern "C"
 
 // The page starts the game once its lists are in place; the runtime stays up after main.

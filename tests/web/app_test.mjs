@@ -1,0 +1,542 @@
+// app_test.mjs: the page as an app in headless Chromium: installable and playable offline, a
+// new build taking over whole, a phone's touch screen in portrait and landscape, the system's
+// wish for less motion, every chosen canvas compared pixel for pixel with tamsor-sim.
+//
+//   node app_test.mjs PAGE_DIR BUILD_DIR OUT_DIR SOURCE_DIR
+//
+// PAGE_DIR is the built page, BUILD_DIR a native build with tamsor-sim and data/, OUT_DIR gets
+// the pictures, SOURCE_DIR is the source tree (the service worker's stamping script).
+// The pointer the page saw is read back after every press, move and release and given to the
+// simulator as the same game pixel, so a phone's small, fractional scale compares exactly too.
+import { execFileSync } from 'node:child_process';
+import crypto from 'node:crypto';
+import fs from 'node:fs';
+import path from 'node:path';
+import { launchBrowser, serveFolder, within } from './page_server.mjs';
+
+const [pageDir, buildDir, outDir, sourceDir] = process.argv.slice(2);
+if (!sourceDir) {
+  console.error('usage: node app_test.mjs PAGE_DIR BUILD_DIR OUT_DIR SOURCE_DIR');
+  process.exit(2);
+}
+const sim = path.join(buildDir, 'tamsor-sim');
+const refDir = path.join(outDir, 'ref');
+fs.rmSync(outDir, { recursive: true, force: true });
+fs.mkdirSync(refDir, { recursive: true });
+
+const began = Date.now();
+const log = (text) => console.log(`web_app: [${((Date.now() - began) / 1000).toFixed(1)} s] ${text}`);
+let failed = false;
+function fail(text) {
+  console.error(`web_app: FAIL: ${text}`);
+  failed = true;
+}
+
+const SEED = 1;
+const PAUSE_AT = 54;  // the paced loop stops here; the test steps the rest
+const TO_MENU = 246;  // frames from there to the menu at rest
+
+// ---- the simulator ----
+function runSim(lines) {
+  const out = execFileSync(sim, [], { cwd: buildDir, input: lines.join('\n') + '\n', maxBuffer: 1 << 28 });
+  const frames = [];
+  let pieces = null;
+  for (const line of out.toString().split('\n')) {
+    if (line.startsWith('[')) pieces = JSON.parse(line);
+    else if (line.startsWith('{"closed"')) continue;
+    else if (line.startsWith('{')) frames.push(JSON.parse(line));
+  }
+  return { frames, pieces, last: frames[frames.length - 1] };
+}
+
+function rawRgb(file) {
+  return execFileSync('convert', [file, '-depth', '8', 'rgb:-'], { maxBuffer: 1 << 26 });
+}
+
+// '' when OUT_DIR/NAME.png and the simulator's ref/NAME.png have the same pixels.
+function compare(name) {
+  const a = rawRgb(path.join(outDir, `${name}.png`));
+  const b = rawRgb(path.join(refDir, `${name}.png`));
+  if (a.length !== b.length) return `${name}: ${a.length / 3} pixels on the page, ${b.length / 3} in the simulator`;
+  let count = 0;
+  let first = -1;
+  for (let i = 0; i < a.length; i += 3) {
+    if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) {
+      if (first < 0) first = i / 3;
+      count++;
+    }
+  }
+  return count === 0 ? '' : `${name}: ${count} pixels differ, the first at (${first % 800}, ${Math.floor(first / 800)})`;
+}
+
+async function canvasShot(page, file) {
+  const url = await page.evaluate(() => document.getElementById('game').toDataURL('image/png'));
+  fs.writeFileSync(file, Buffer.from(url.slice(url.indexOf(',') + 1), 'base64'));
+}
+
+// ---- a player: the page's events and the simulator's script side by side ----
+// Every pointer event the page gets is noted (before the page's own handlers), so the game
+// pixel it maps to is known exactly.
+const notePointer = () => {
+  window.tamsorLastPointer = null;
+  for (const type of ['pointerdown', 'pointermove', 'pointerup']) {
+    window.addEventListener(type, (e) => {
+      if (e.isPrimary) window.tamsorLastPointer = { x: e.clientX, y: e.clientY };
+    }, { capture: true });
+  }
+};
+
+class Player {
+  constructor(page, prefix) {
+    this.page = page;
+    this.lines = [...prefix];
+    this.shots = [];
+  }
+
+  async init() {
+    this.cdp = await this.page.target().createCDPSession();
+  }
+
+  // Where game pixel (x, y)'s middle is on the page now, in CSS pixels.
+  async client(x, y) {
+    const r = await this.page.evaluate(() => {
+      const b = document.getElementById('game').getBoundingClientRect();
+      return { left: b.left, top: b.top, width: b.width, height: b.height };
+    });
+    return [r.left + ((x + 0.5) * r.width) / 800, r.top + ((y + 0.5) * r.height) / 600];
+  }
+
+  // The browser hands touch moves over with the next animation frame: two go by before the
+  // page's pointer is read back and written into the script as a move.
+  async settle() {
+    await this.page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    const seen = await this.page.evaluate(() => {
+      const p = window.tamsorLastPointer;
+      const b = document.getElementById('game').getBoundingClientRect();
+      return p && { x: Math.floor(((p.x - b.left) * 800) / b.width), y: Math.floor(((p.y - b.top) * 600) / b.height) };
+    });
+    if (!seen) throw new Error('the page saw no pointer event');
+    this.lines.push(`move ${seen.x} ${seen.y}`);
+    return seen;
+  }
+
+  async frames(n) {
+    const ran = await this.page.evaluate((k) => window.tamsorTest.step(k), n);
+    if (ran !== n) throw new Error(`the page ran ${ran} of ${n} frames`);
+    this.lines.push(`frames ${n}`);
+  }
+
+  async touch(type, x, y) {
+    const points = type === 'touchEnd' ? [] : [{ x, y, radiusX: 1, radiusY: 1, force: 1, id: 1 }];
+    await this.cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+  }
+
+  async fingerDown(x, y) {
+    const at = await this.client(x, y);
+    this.last = at;
+    await this.touch('touchStart', ...at);
+    await this.settle();
+    this.lines.push('press');
+  }
+
+  async fingerMove(x, y) {
+    const at = await this.client(x, y);
+    this.last = at;
+    await this.touch('touchMove', ...at);
+    await this.settle();
+  }
+
+  async fingerUp() {
+    await this.touch('touchEnd');
+    await this.settle();
+    this.lines.push('release');
+  }
+
+  async tap(x, y, hold = 3) {
+    await this.fingerDown(x, y);
+    await this.frames(hold);
+    await this.fingerUp();
+  }
+
+  async mouseMove(x, y) {
+    await this.page.mouse.move(...(await this.client(x, y)));
+    await this.settle();
+  }
+
+  async click(x, y, hold = 3) {
+    await this.mouseMove(x, y);
+    await this.page.mouse.down();
+    this.lines.push('press');
+    await this.frames(hold);
+    await this.page.mouse.up();
+    await this.settle();
+    this.lines.push('release');
+  }
+
+  async shot(name) {
+    await canvasShot(this.page, path.join(outDir, `${name}.png`));
+    this.lines.push(`shot ${path.join(refDir, name)}.png`);
+    this.shots.push(name);
+  }
+
+  // The simulator's run of the script so far (its shots written).
+  simulate(extra = []) {
+    return runSim([...this.lines, ...extra]);
+  }
+
+  // Runs the simulator and compares every shot; returns its run.
+  check(what) {
+    const run = this.simulate();
+    for (const name of this.shots) {
+      const difference = compare(name);
+      if (difference) fail(`${what}: ${difference}`); else log(`${what}: ${name} has the same pixels as tamsor-sim`);
+    }
+    this.shots = [];
+    return run;
+  }
+}
+
+// Opens the page at ADDRESS paused at PAUSE_AT with the deal's seed; returns a Player whose
+// script has run the same frames. PREFIX lines go first (the simulator's settings).
+async function openPaused(page, address, prefix = []) {
+  await page.evaluateOnNewDocument(notePointer);
+  await page.goto(`${address}?pauseAt=${PAUSE_AT}&seed=${SEED}`, { waitUntil: 'load', timeout: 60000 });
+  return followPaused(page, prefix);
+}
+
+async function followPaused(page, prefix = []) {
+  // A page that a new build takes over starts again: its first document may go mid-question.
+  await within(60, `the paced loop at frame ${PAUSE_AT}`, () => page.evaluate(() => !!window.tamsorTest && window.tamsorTest.paused())
+    .catch(() => false));
+  const player = new Player(page, [`seed ${SEED}`, ...prefix, `frames ${PAUSE_AT}`]);
+  await player.init();
+  return player;
+}
+
+function watchConsole(page, what) {
+  page.on('console', (m) => { if (m.type() === 'error') fail(`${what}: console error: ${m.text()}`); });
+  page.on('pageerror', (e) => fail(`${what}: page error: ${e.message}`));
+}
+
+const sha256 = (file) => crypto.createHash('sha256').update(fs.readFileSync(file)).digest('hex');
+
+// The files a build's worker keeps and its hash, read from its sw.js.
+function workerOf(dir) {
+  const text = fs.readFileSync(path.join(dir, 'sw.js'), 'utf8');
+  const build = /const BUILD = '([0-9a-f]+)';/.exec(text);
+  const files = [...text.matchAll(/^ {2}'([^']+)': '([0-9a-f]{64})',$/gm)].map((m) => m[1]);
+  if (!build || files.length === 0) throw new Error(`${dir}/sw.js names no build or no files`);
+  return { build: build[1], files };
+}
+
+// ---- 1. installable, offline, a new build ----
+// A page visited once is installable (Chromium reports nothing against it); with the server
+// gone it reloads from its worker and reaches the menu the simulator draws; a rebuilt page
+// with one changed file, once its worker is installed, is the whole page after one restart.
+// Without service workers at all the page plays as before.
+async function installedPage(browser) {
+  const first = path.join(outDir, 'build-a');
+  const second = path.join(outDir, 'build-b');
+  fs.cpSync(pageDir, first, { recursive: true });
+  fs.cpSync(pageDir, second, { recursive: true });
+  // The second build: one changed file, its worker stamped again as the build does.
+  fs.appendFileSync(path.join(second, 'tamsor.js'), '\nwindow.tamsorRebuilt = true;\n');
+  const { files } = workerOf(first);
+  execFileSync('cmake', [`-DPAGE_DIR=${second}`, `-DFILES=${files.join(';')}`,
+    `-DWORKER=${path.join(sourceDir, 'web', 'service_worker.js')}`, '-P', path.join(sourceDir, 'web', 'stamp_worker.cmake')]);
+  const a = workerOf(first);
+  const b = workerOf(second);
+  if (a.build === b.build) fail(`the rebuilt page's worker has the first build's hash ${a.build}`);
+  // Hashing is by content: stamping the same files again gives the same worker.
+  const again = path.join(outDir, 'build-a-again');
+  fs.cpSync(first, again, { recursive: true });
+  fs.rmSync(path.join(again, 'sw.js'));
+  execFileSync('cmake', [`-DPAGE_DIR=${again}`, `-DFILES=${files.join(';')}`,
+    `-DWORKER=${path.join(sourceDir, 'web', 'service_worker.js')}`, '-P', path.join(sourceDir, 'web', 'stamp_worker.cmake')]);
+  if (workerOf(again).build !== a.build) fail('the same files stamped twice gave two builds');
+
+  const requests = [];
+  let server = await serveFolder(first, 0, requests);
+  const port = server.port;
+  const address = `http://127.0.0.1:${port}/`;
+  const openAppPage = async () => {
+    const opened = await browser.newPage();
+    await opened.setViewport({ width: 1000, height: 750 });
+    watchConsole(opened, 'installed page');
+    opened.on('requestfailed', (r) => {
+      // With the server gone only the browser's own check for a new worker may fail.
+      if (!r.url().endsWith('/sw.js')) fail(`installed page: request failed: ${r.url()}`);
+    });
+    await opened.evaluateOnNewDocument(notePointer);
+    return opened;
+  };
+  let page = await openAppPage();
+  try {
+    // The first visit: the worker installs and keeps every file.
+    await page.goto(`${address}?pauseAt=${PAUSE_AT}&seed=${SEED}`, { waitUntil: 'load', timeout: 60000 });
+    await within(60, 'the worker active and in control', () => page.evaluate(async () => {
+      const r = await navigator.serviceWorker.getRegistration();
+      return !!(r && r.active && r.active.state === 'activated' && navigator.serviceWorker.controller);
+    }));
+    const cdp = await page.target().createCDPSession();
+    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+    if (installabilityErrors.length !== 0) fail(`Chromium's installability errors: ${JSON.stringify(installabilityErrors)}`);
+    else log('installable: Chromium reports no installability errors');
+    const manifest = await cdp.send('Page.getAppManifest');
+    if (manifest.errors.length !== 0) fail(`the manifest's errors: ${JSON.stringify(manifest.errors)}`);
+    const kept = await page.evaluate(async () => {
+      const names = await caches.keys();
+      const out = {};
+      for (const name of names) out[name] = (await (await caches.open(name)).keys()).length;
+      return out;
+    });
+    if (JSON.stringify(kept) !== JSON.stringify({ [`tamsor-${a.build}`]: a.files.length })) {
+      fail(`after the first visit the caches are ${JSON.stringify(kept)}, not the ${a.files.length} files of tamsor-${a.build}`);
+    }
+
+    // The network gone: the page reloads from its worker and reaches the menu.
+    await server.close();
+    const served = requests.length;
+    await page.reload({ waitUntil: 'load', timeout: 60000 });
+    const offline = await followPaused(page);
+    await offline.mouseMove(700, 300);
+    await offline.frames(TO_MENU);
+    await offline.shot('offline_menu');
+    offline.check('offline');
+    if (requests.length !== served) fail(`offline, the server still answered ${requests.slice(served).join(', ')}`);
+    await page.screenshot({ path: path.join(outDir, 'page_offline_menu.png') });
+
+    // The second build served at the same address: the running page finds it (as the browser
+    // does by itself when it starts the page or checks later) and installs it beside the first;
+    // the page plays on as the first build.
+    server = await serveFolder(second, port, requests);
+    await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+    await within(60, 'the second build installed and waiting', () => page.evaluate(async () => {
+      const r = await navigator.serviceWorker.getRegistration();
+      return !!(r && r.waiting && r.waiting.state === 'installed');
+    }));
+    if (await page.evaluate(() => window.tamsorRebuilt === true)) fail('the running page turned into the second build');
+    if ((await page.evaluate(() => window.tamsorTest.step(1))) !== 1) fail('the first build stopped running as the second installed');
+
+    // One restart (the app closed and started again): the second build whole.
+    await page.close();
+    page = await openAppPage();
+    await page.goto(`${address}?pauseAt=${PAUSE_AT}&seed=${SEED}`, { waitUntil: 'load', timeout: 60000 });
+    const rebuilt = await followPaused(page);
+    const now = await page.evaluate(async (files) => {
+      const out = { rebuilt: window.tamsorRebuilt === true, caches: await caches.keys(), sums: {}, worker: '' };
+      const r = await navigator.serviceWorker.getRegistration();
+      out.worker = navigator.serviceWorker.controller ? navigator.serviceWorker.controller.scriptURL : 'none';
+      out.active = r && r.active ? r.active.scriptURL : 'none';
+      const cache = await caches.open(out.caches[0] || 'none');
+      for (const name of files) {
+        const response = await cache.match(name);
+        if (!response) continue;
+        const sum = await crypto.subtle.digest('SHA-256', await response.arrayBuffer());
+        out.sums[name] = Array.from(new Uint8Array(sum), (x) => x.toString(16).padStart(2, '0')).join('');
+      }
+      // What the page itself loaded, each file as it came to the page.
+      out.loaded = {};
+      for (const name of ['index.html', 'tamsor.js', 'game.js', 'game.wasm']) {
+        const response = await fetch(name);
+        const sum = await crypto.subtle.digest('SHA-256', await response.arrayBuffer());
+        out.loaded[name] = Array.from(new Uint8Array(sum), (x) => x.toString(16).padStart(2, '0')).join('');
+      }
+      return out;
+    }, b.files);
+    if (!now.rebuilt) fail('after one restart the page still runs the first build\'s tamsor.js');
+    if (JSON.stringify(now.caches) !== JSON.stringify([`tamsor-${b.build}`])) fail(`after the restart the caches are ${JSON.stringify(now.caches)}, not tamsor-${b.build} alone`);
+    const wrong = b.files.filter((name) => now.sums[name] !== sha256(path.join(second, name)));
+    if (wrong.length !== 0) fail(`after the restart these files are not the second build's: ${wrong.join(', ')}`);
+    const wrongLoaded = Object.keys(now.loaded).filter((name) => now.loaded[name] !== sha256(path.join(second, name)));
+    if (wrongLoaded.length !== 0) fail(`after the restart the page has the first build's ${wrongLoaded.join(', ')}`);
+    await rebuilt.mouseMove(700, 300);
+    await rebuilt.frames(TO_MENU);
+    await rebuilt.shot('rebuilt_menu');
+    rebuilt.check('the second build');
+    if (now.rebuilt && wrong.length === 0 && wrongLoaded.length === 0) {
+      log(`a new build (${a.build} to ${b.build}, tamsor.js changed): after one restart all ${b.files.length} files are the new build's, one cache left`);
+    }
+  } finally {
+    await page.close();
+    await server.close();
+  }
+
+  // A browser without service workers: the page plays as before.
+  const plain = await browser.newPage();
+  await plain.setViewport({ width: 1000, height: 750 });
+  watchConsole(plain, 'without service workers');
+  const bare = await serveFolder(pageDir);
+  try {
+    await plain.evaluateOnNewDocument(() => {
+      Object.defineProperty(Navigator.prototype, 'serviceWorker', { get: () => undefined });
+    });
+    const player = await openPaused(plain, `http://127.0.0.1:${bare.port}/`);
+    await player.mouseMove(700, 300);
+    await player.frames(TO_MENU);
+    await player.shot('no_worker_menu');
+    player.check('without service workers');
+    const said = await plain.evaluate(() => window.tamsorTest.offline());
+    if (said.registration !== 'no service workers here') fail(`without service workers the page says ${JSON.stringify(said)}`);
+  } finally {
+    await plain.close();
+    await bare.close();
+  }
+}
+
+// ---- 2. a phone ----
+// Touch only, 390 x 844 at three device pixels to the CSS pixel, then turned to landscape: the
+// canvas fits with its shape, a finger drags a piece to its place and it is placed, the page
+// never scrolls or zooms, and the console stays clean.
+async function phone(browser) {
+  const server = await serveFolder(pageDir);
+  const page = await browser.newPage();
+  watchConsole(page, 'phone');
+  const portrait = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+  const landscape = { ...portrait, width: 844, height: 390, isLandscape: true };
+  const still = async (what) => {
+    const s = await page.evaluate(() => {
+      const c = document.getElementById('game');
+      const b = c.getBoundingClientRect();
+      const v = window.visualViewport;
+      return { scrollX: window.scrollX, scrollY: window.scrollY, top: document.scrollingElement.scrollTop,
+        scale: v ? v.scale : 1, offset: v ? [v.offsetLeft, v.offsetTop] : [0, 0],
+        box: [b.left, b.top, b.width, b.height], pixels: [c.width, c.height],
+        viewport: [window.innerWidth, window.innerHeight], selected: String(window.getSelection()),
+        crisp: getComputedStyle(c).imageRendering };
+    });
+    if (s.scrollX !== 0 || s.scrollY !== 0 || s.top !== 0 || s.scale !== 1 || s.offset[0] !== 0 || s.offset[1] !== 0) {
+      fail(`phone, ${what}: the page moved: ${JSON.stringify(s)}`);
+    }
+    if (s.selected !== '') fail(`phone, ${what}: text selected: "${s.selected}"`);
+    const [left, top, width, height] = s.box;
+    if (s.pixels[0] !== 800 || s.pixels[1] !== 600) fail(`phone, ${what}: the canvas has ${s.pixels} pixels`);
+    if (s.crisp !== 'pixelated') fail(`phone, ${what}: the canvas is shown ${s.crisp}, not pixel by pixel`);
+    if (Math.abs(width * 3 - height * 4) > 1 || left < -0.5 || top < -0.5 || left + width > s.viewport[0] + 0.5 ||
+        top + height > s.viewport[1] + 0.5) {
+      fail(`phone, ${what}: the canvas at ${s.box} does not fit ${s.viewport} with its shape`);
+    }
+    // It fills the viewport's width or the height above the bar.
+    if (!(Math.abs(width - s.viewport[0]) < 1 || Math.abs(height - (s.viewport[1] - 26)) < 1)) {
+      fail(`phone, ${what}: the canvas at ${s.box} is smaller than ${s.viewport} allows`);
+    }
+    return s;
+  };
+  // The first piece in the tray dragged by a finger to its place, at the page's current size.
+  const placeOne = async (player, name) => {
+    const run = player.simulate(['pieces']);
+    const inTray = run.pieces.filter((p) => p.state === 1).sort((p, q) => p.y - q.y);
+    const piece = inTray[0];
+    const offset = run.last.trayOffset;
+    await player.fingerDown(piece.x, piece.y - offset);
+    await player.frames(2);
+    await player.fingerMove(400, 250);
+    await player.frames(2);
+    await player.fingerMove(piece.boardX + 45, piece.boardY + 45);
+    await player.frames(2);
+    await player.fingerUp();
+    await player.frames(30);
+    await player.shot(name);
+    const left = await page.evaluate(() => window.tamsorTest.piecesLeft());
+    const after = player.check('phone');
+    if (left !== run.last.piecesLeft - 1 || after.last.piecesLeft !== left) {
+      fail(`phone, ${name}: ${left} pieces left on the page, ${after.last.piecesLeft} in the simulator, ${run.last.piecesLeft} before the drag`);
+    } else {
+      log(`phone, ${name}: the piece dragged by a finger is placed (${left} left)`);
+    }
+  };
+  try {
+    await page.emulate({ viewport: portrait, userAgent: await (await browser.userAgent()).replace('Headless', '') });
+    const player = await openPaused(page, `http://127.0.0.1:${server.port}/`);
+    await still('portrait, at the intro');
+    await player.frames(TO_MENU);
+    await player.tap(450, 380);
+    await player.frames(1);
+    await player.tap(500, 558);
+    await player.frames(40);
+    await still('portrait, a new game');
+    await page.screenshot({ path: path.join(outDir, 'page_phone_portrait.png') });
+    await placeOne(player, 'phone_portrait');
+    await still('portrait, after the drag');
+
+    await page.setViewport(landscape);
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    await still('landscape');
+    await placeOne(player, 'phone_landscape');
+    await still('landscape, after the drag');
+    await page.screenshot({ path: path.join(outDir, 'page_phone_landscape.png') });
+  } finally {
+    await page.close();
+    await server.close();
+  }
+}
+
+// ---- 3. less motion ----
+// A system that asks for reduced motion: the new game's sparks and rocking start off (the
+// simulator's `motion reduced` frames, its switches off), and the toolbar's switches still
+// turn them on.
+async function reducedMotion(browser) {
+  const server = await serveFolder(pageDir);
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1000, height: 750 });
+  watchConsole(page, 'reduced motion');
+  try {
+    await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
+    const player = await openPaused(page, `http://127.0.0.1:${server.port}/`, ['motion reduced']);
+    if (!(await page.evaluate(() => window.tamsorTest.motionReduced()))) fail('the page did not see the wish for reduced motion');
+    await player.mouseMove(700, 300);
+    await player.frames(TO_MENU);
+    await player.click(450, 380);
+    await player.frames(1);
+    await player.click(500, 558);
+    await player.frames(40);
+    await player.mouseMove(300, 300);
+    await player.frames(20);
+    await player.shot('calm_game');
+    await player.click(600, 300);  // a press on the board: no burst of sparks
+    await player.frames(10);
+    await player.shot('calm_press');
+    const calm = player.check('reduced motion');
+    if (calm.last.particlesOn || calm.last.wobbleOn) fail(`with reduced motion the game starts with ${JSON.stringify({ particlesOn: calm.last.particlesOn, wobbleOn: calm.last.wobbleOn })}`);
+    // The switches turn them on.
+    await player.click(170, 18, 2);
+    await player.frames(4);
+    await player.click(200, 18, 2);
+    await player.mouseMove(300, 300);
+    await player.frames(20);
+    await player.shot('moving_again');
+    const moving = player.check('reduced motion, switched on');
+    if (!moving.last.particlesOn || !moving.last.wobbleOn) fail('the switches did not turn the sparks and the rocking on');
+    else log('reduced motion: the game starts with the sparks and the rocking off; the switches turn them on');
+  } finally {
+    await page.close();
+    await server.close();
+  }
+}
+
+async function main() {
+  const profile = fs.mkdtempSync(path.join(outDir, 'profile-'));
+  const browser = await launchBrowser(profile, ['--window-size=1000,750']);
+  try {
+    for (const [name, part] of [['installed page', installedPage], ['phone', phone], ['reduced motion', reducedMotion]]) {
+      try {
+        await part(browser);
+      } catch (e) {
+        fail(`${name}: ${e.stack || e}`);
+      }
+    }
+  } finally {
+    await browser.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+  if (failed) {
+    console.error(`web_app: pictures and screenshots are in ${outDir}`);
+    process.exit(1);
+  }
+  log(`passed; pictures and screenshots are in ${outDir}`);
+}
+
+main().catch((e) => {
+  console.error(`web_app: FAIL: ${e.stack || e}`);
+  process.exit(1);
+});

@@ -1,0 +1,31 @@
+# Writes the page's service worker, PAGE_DIR/sw.js: the build's hash and every file's SHA-256,
+# then the worker's code (WORKER). The hash is of the files' names and contents, so the same
+# files give the same worker and any changed file a new one.
+#   cmake -DPAGE_DIR=dir -DFILES="a;b;..." -DWORKER=web/service_worker.js -P stamp_worker.cmake
+if(NOT PAGE_DIR OR NOT FILES OR NOT WORKER)
+  message(FATAL_ERROR "stamp_worker.cmake needs PAGE_DIR, FILES and WORKER")
+endif()
+list(SORT FILES)
+set(listing "")
+set(entries "")
+foreach(f IN LISTS FILES)
+  if(NOT EXISTS "${PAGE_DIR}/${f}")
+    message(FATAL_ERROR "the page has no ${f}")
+  endif()
+  file(SHA256 "${PAGE_DIR}/${f}" sum)
+  string(APPEND listing "${f} ${sum}\n")
+  string(APPEND entries "  '${f}': '${sum}',\n")
+endforeach()
+string(SHA256 build "${listing}")
+string(SUBSTRING "${build}" 0 16 build)
+file(READ "${WORKER}" code)
+set(text "// Build ${build}: written when the page was put together.\nconst BUILD = '${build}';\nconst FILES = {\n${entries}};\n\n${code}")
+# Written only when it changes, so an unchanged build keeps its worker byte for byte.
+set(out "${PAGE_DIR}/sw.js")
+if(EXISTS "${out}")
+  file(READ "${out}" old)
+  if(old STREQUAL text)
+    return()
+  endif()
+endif()
+file(WRITE "${out}" "${text}")
