@@ -288,14 +288,15 @@ log "5. game screen as tamsor-sim draws it left of the tray; music peak $music_p
 # recording tells when the game took the press; the picture then has 120 of the game's frames
 # to show it. Only a press taken and ignored is made again, never one the machine was slow to
 # show (a second press would flip the button back).
+toolbar_press() {
+  x11_press "$1" 18 "$hold"
+  x11_point 300 300
+}
 toolbar_click() {
-  local attempt presses
+  local attempt
   for attempt in 1 2 3; do
-    presses="$(rec_count "$work/session.txt" press)"
-    x11_press "$1" 18 "$hold"
-    x11_point 300 300
-    rec_wait_taken "$work/session.txt" press $((presses + 1)) || fail "the press on toolbar button at x $1 was not taken: $X11_REC_WHY"
-    rec_within "$work/session.txt" 120 screen_is "$2" "$game_region" && return 0
+    rec_pressed "$work/session.txt" toolbar_press "$1" || fail "the press on toolbar button at x $1 was not taken: $X11_REC_WHY"
+    rec_within "$work/session.txt" "$X11_ANSWER_FRAMES" screen_is "$2" "$game_region" && return 0
     log "   the toolbar button at x $1 did not give $2: $X11_REC_WHY (attempt $attempt)"
   done
   wait_screen 1 "$2" "$game_region" "toolbar button at x $1"

@@ -101,15 +101,16 @@ scaled_close() { local e; e="$(scaled_error "$@")"; awk -v e="$e" 'BEGIN { exit 
 # game still ignored presses after the last one) is made again; a press is never repeated
 # because the machine was slow to show its effect, where the second would land on the next
 # screen.
+fs_click() {
+  fs_point "$1" "$2"
+  xdotool click 1
+  if [ "${REST:-}" = corner ]; then xdotool mousemove 0 0; else fs_point 300 300; fi
+}
 click_until() {
-  local attempt presses
+  local attempt
   for attempt in 1 2 3; do
-    presses="$(rec_count "$rec" press)"
-    fs_point "$1" "$2"
-    xdotool click 1
-    if [ "${REST:-}" = corner ]; then xdotool mousemove 0 0; else fs_point 300 300; fi
-    rec_wait_taken "$rec" press $((presses + 1)) || fail "the press at game $1,$2 was not taken: $X11_REC_WHY"
-    rec_within "$rec" 120 scaled_close "${@:3}" && return 0
+    rec_pressed "$rec" fs_click "$1" "$2" || fail "the press at game $1,$2 was not taken: $X11_REC_WHY"
+    rec_within "$rec" "$X11_ANSWER_FRAMES" scaled_close "${@:3}" && return 0
     x11_game_alive || fail "the game ended after the press at game $1,$2"
     log "   the press at game $1,$2 did not give $3: $X11_REC_WHY (try $attempt, error $(scaled_error "${@:3}"))"
   done

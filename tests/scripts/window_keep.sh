@@ -95,15 +95,32 @@ start() {
   x11_wait_window 30 "$name"
   x11_point "$px" "$py"
 }
-# toolbar X REF: presses the toolbar button at X until the toolbar shows REF (a press can be
-# stretched over a repeat by a busy machine).
+# recording: the game's own recording, which the toolbar's presses follow: the file the test
+# gave it with --record (game_rec), else the newest game in the state folder that has not
+# ended, which the game writes as it plays (each frame's lines as the frame ends).
+game_rec=""
+_recording() {
+  local f last=""
+  for f in "$folder"/recording-*.script; do [ -e "$f" ] && last=$f; done
+  [ -n "$last" ] && [ ! -e "${last%.script}.result" ] && echo "$last"
+}
+recording() { if [ -n "$game_rec" ]; then echo "$game_rec"; else _recording; fi; }
+toolbar_press() {
+  x11_press "$1" 18 "$hold"
+  x11_point "$px" "$py"
+}
+# toolbar X REF: presses the toolbar button at X until the toolbar shows REF. The recording
+# tells when the game took the press; from there the toolbar has the game's next frames to
+# show REF. Only a press taken and then ignored, or stretched by a busy machine past the six
+# frames after which a held button fires again, is made again.
 toolbar() {
-  local _
-  for _ in 1 2 3; do
-    x11_press "$1" 18 "$hold"
-    x11_point "$px" "$py"
-    within 5 shown "$ref/$2.bar.rgb" "$bar" && return 0
-    log "the toolbar button at x $1 did not give $2 yet"
+  local attempt rec
+  within 20 recording >/dev/null || fail "no recording of the game on to follow in $folder"
+  rec="$(recording)"
+  for attempt in 1 2 3; do
+    rec_pressed "$rec" toolbar_press "$1" || fail "the press on toolbar button at x $1 was not taken: $X11_REC_WHY"
+    rec_within "$rec" "$X11_ANSWER_FRAMES" shown "$ref/$2.bar.rgb" "$bar" && return 0
+    log "the toolbar button at x $1 did not give $2: $X11_REC_WHY (try $attempt)"
   done
   wait_shown 1 "$ref/$2.bar.rgb" "$bar" "toolbar button at x $1"
 }
@@ -256,7 +273,9 @@ EOF
 else
   chmod a-w "$folder"
 fi
-start readonly
+# The state folder takes no recording: the game's presses are followed in one of the test's.
+game_rec="$work/readonly.script"
+start readonly --record "$game_rec"
 wait_shown 60 "$ref/menu.rgb" 800x600+0+0 "the start with a read-only state folder"
 x11_press 500 558 0.2
 x11_point "$px" "$py"

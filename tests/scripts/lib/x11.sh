@@ -4,6 +4,8 @@
 # manager and the display are stopped at exit, and a failing test prints and keeps what they
 # show (x11_report).
 # shellcheck shell=bash
+# Its variables are for the tests that source it.
+# shellcheck disable=SC2034
 
 X11_LIB_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 X11_TITLE="Tamsor Game 2004"
@@ -11,7 +13,6 @@ X11_TITLE="Tamsor Game 2004"
 X11_GAME="${X11_GAME:-}"
 # The game opens its sound device at 44100 Hz, 16-bit stereo: 4 bytes a frame.
 X11_AUDIO_RATE=44100
-# shellcheck disable=SC2034 # for the tests that source this
 X11_AUDIO_BYTES_PER_SECOND=$((X11_AUDIO_RATE * 4))
 # The interpreter itself rather than a version manager's shim, which can take most of a
 # second to start: too slow for the grabber that must catch the intro's first frames.
@@ -22,9 +23,16 @@ X11_PYTHON="$(python3 -c 'import sys; print(sys.executable)' 2>/dev/null || echo
 # "crng reseeded due to virtual machine fork"); nothing runs in the pause, the game included,
 # and on resuming the wall clock is set forward by the pause. A wait on the wall clock then
 # ended early: a 15 s wait for the menu gave up after 3 s, the game having run 3 s.
-_uptime_cs() {
+# now: the machine's running seconds, to two decimals (for seconds_since and rates).
+now() {
   local u
   read -r u _ </proc/uptime
+  echo "$u"
+}
+# _uptime_cs: the same in hundredths, for the shell's arithmetic.
+_uptime_cs() {
+  local u
+  u="$(now)"
   echo $((10#${u/./}))
 }
 # within SECONDS CMD...: runs CMD every 0.1 s until it succeeds; false after SECONDS.
@@ -39,12 +47,6 @@ within() {
   done
 }
 
-# now: the machine's running seconds, to two decimals (for seconds_since and rates).
-now() {
-  local u
-  read -r u _ </proc/uptime
-  echo "$u"
-}
 # seconds_since T: seconds the machine has run since T (from now).
 seconds_since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.3f", b - a }'; }
 
@@ -187,7 +189,6 @@ rec_frames() { awk '$1 == "frames" && $2 ~ /^[0-9]+$/ { n += $2 } END { print n 
 rec_count() { awk -v w="$2" '$0 == w { n++ } END { print n + 0 }' "$1" 2>/dev/null || echo 0; }
 # rec_wait FILE CMD...: runs CMD every 0.1 s until it succeeds; false when the game ends
 # first or finishes no frame in X11_STALL_LIMIT seconds (then X11_REC_WHY says which).
-# shellcheck disable=SC2034 # for the tests that source this
 X11_REC_WHY=""
 rec_wait() {
   local file="$1" last=-1 frames since
@@ -195,13 +196,11 @@ rec_wait() {
   since=$(_uptime_cs)
   while :; do
     "$@" && return 0
-    # shellcheck disable=SC2034 # for the tests that source this
     x11_game_alive || { X11_REC_WHY="the game ended"; return 1; }
     frames="$(rec_frames "$file")"
     if [ "$frames" != "$last" ]; then
       last=$frames since=$(_uptime_cs)
     elif (($(_uptime_cs) - since >= X11_STALL_LIMIT * 100)); then
-      # shellcheck disable=SC2034 # for the tests that source this
       X11_REC_WHY="the game finished no frame in $X11_STALL_LIMIT s (at frame $frames)"
       return 1
     fi
@@ -225,10 +224,21 @@ rec_within() {
     past=0
     (($(rec_frames "$file") >= until)) && past=1
     "$@" && return 0
-    # shellcheck disable=SC2034 # for the tests that source this
     ((past)) && { X11_REC_WHY="not by frame $until"; return 1; }
     rec_wait_frames "$file" 1 || return 1
   done
+}
+
+# The frames a press's answer is given once the game has taken it: a shutter takes 40.
+X11_ANSWER_FRAMES=120
+# rec_pressed FILE CMD...: CMD makes one press (and moves the pointer off); then waits until
+# the game has taken it. False when it was not taken (X11_REC_WHY says why).
+rec_pressed() {
+  local file="$1" presses
+  shift
+  presses="$(rec_count "$file" press)"
+  "$@"
+  rec_wait_taken "$file" press $((presses + 1))
 }
 
 # x11_wait_window SECONDS WHAT: until the game's window shows (x11_find_window); fails at
