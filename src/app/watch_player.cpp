@@ -121,14 +121,14 @@ bool RecordingPlayer::ApplyUntilFrame(RunningGame& game) {
         }
         break;
       // Watching writes nothing and prints nothing: the pictures the player saved, snapshots
-      // saved and the simulator's tables are left out.
+      // saved and the simulator's tables are left out. The player's wish for less motion is
+      // the watcher's own system's, not the recording's.
       case CommandKind::kShot:
       case CommandKind::kSave:
       case CommandKind::kPieces:
       case CommandKind::kParticles:
+      case CommandKind::kMotion:
       case CommandKind::kNone: break;
-      // The player's wish for less motion is the watcher's own system's, not the recording's.
-      case CommandKind::kMotion: break;
     }
   }
   return true;
