@@ -19,6 +19,7 @@
 #include "app/watch_player.h"
 #include "media/game_error.h"
 #include "media/headless/headless.h"
+#include "played_game.h"
 #include "session/options.h"
 #include "shell/running_game.h"
 #include "shell/screen_places.h"
@@ -31,19 +32,6 @@ namespace fs = std::filesystem;
 using app::ArchivedGame;
 using Bytes = std::vector<std::uint8_t>;
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "tamsor-archive-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempFolder() { fs::remove_all(path_); }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 std::string FileText(const std::string& path) {
   std::ifstream in(path);
   std::ostringstream text;
@@ -52,11 +40,6 @@ std::string FileText(const std::string& path) {
 }
 
 void WriteText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
-
-struct Quiet : media::ErrorReporter {
-  void ShowError(const std::string& boxText) override { shown.push_back(boxText); }
-  std::vector<std::string> shown;
-};
 
 // A started game on the headless platform whose input and clock go through the archive, told
 // after every frame as the desktop's loop tells it.
@@ -71,58 +54,15 @@ struct Machine {
     archive.AfterFrame(game);
     if (recording && !archive.Recording()) ended = TakeSnapshot(game);
   }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) Frame();
-  }
-  void Click(int x, int y) {
-    input.MoveTo(x, y);
-    input.Press();
-    Frames(2);
-    input.Release();
-    input.MoveTo(300, 300);
-    Frames(2);
-  }
+  void Frames(int n) { player.Frames(n); }
+  void Click(int x, int y) { player.Click(x, y); }
+  // A new game dealt from the same clock every time.
   void PlayAGame() {
-    input.MoveTo(-10, -10);
-    Frames(300);
-    ASSERT_EQ(game.State().screen, kScreenMenu);
+    player.ToTheMenu();
     clock.Set(12345);
-    Click(500, 558);
-    Frames(30);
-    ASSERT_EQ(game.State().screen, kScreenGame);
+    player.Play();
   }
-  // The topmost piece in sight in the tray dragged to the board, placed by the placing aid.
-  void PlaceAPiece() {
-    GameState& s = game.State();
-    auto gliding = [&s] {
-      for (const TPiece& p : s.pieces) {
-        if (p.state == kInTray && p.y != p.targetY) return true;
-      }
-      return false;
-    };
-    for (int i = 0; i < 200 && gliding(); ++i) Frame();
-    // The placing aid armed through its toolbar button: everything the game does must come
-    // from its input, or the recording could not give it back.
-    if (!s.autoPlace) Click(84, 18);
-    ASSERT_TRUE(s.autoPlace);
-    const TPiece* pick = nullptr;
-    for (const TPiece& p : s.pieces) {
-      const int y = p.y - s.trayOffset;
-      const bool free = place::kTrayWindowTop < y && y < place::kTrayWindowBottom &&
-                        !place::kUpArrowArea.Contains(p.x, y) &&
-                        !place::kDownArrowArea.Contains(p.x, y);
-      if (p.state == kInTray && free && (pick == nullptr || p.y < pick->y)) pick = &p;
-    }
-    ASSERT_NE(pick, nullptr);
-    const int left = s.piecesLeft;
-    input.MoveTo(pick->x, pick->y - s.trayOffset);
-    input.Press();
-    Frames(2);
-    input.MoveTo(300, 300);
-    input.Release();
-    Frame();
-    ASSERT_EQ(s.piecesLeft, left - 1);
-  }
+  void PlaceAPiece() { player.PlaceAPiece(); }
 
   headless::HeadlessDisplay display;
   headless::RecordingSoundBank sound;
@@ -134,10 +74,11 @@ struct Machine {
   app::GameArchive archive;
   app::ArchiveInput archiveInput{rawInput, archive};
   app::ArchiveClock archiveClock{rawClock, archive};
-  Quiet boxes;
+  Boxes boxes;
   RunningGame game{Platform{display, sound, archiveInput, archiveClock}, boxes};
   // The game after the frame whose end ended the recording.
   Bytes ended;
+  Player player{game, input, [this] { Frame(); }};
 };
 
 // "" when the two snapshots are equal, else where they first differ.
@@ -155,7 +96,7 @@ Bytes Replayed(const std::string& script, std::uint64_t& frames) {
   app::RecordingPlayer player(script);
   headless::HeadlessDisplay display;
   headless::RecordingSoundBank sound;
-  Quiet boxes;
+  Boxes boxes;
   RunningGame game(Platform{display, sound, player.Input(), player.Clock()}, boxes);
   EXPECT_TRUE(game.Start());
   display.Start();
@@ -201,7 +142,7 @@ TEST(GameArchive, KeepsTheNewestTwentyAndEachPicturesFastestFinishedGame) {
 }
 
 TEST(GameArchive, AFinishedGameIsRecordedFromItsStartAndPlaysBackToTheSameGame) {
-  TempFolder state;
+  TempFolder state("archive");
   const std::string folder = state.Path() + "/tamsor-game";
   Machine m(folder);
   m.game.Form().Fingerprint();  // worked out at start, as the desktop does
@@ -236,7 +177,7 @@ TEST(GameArchive, AFinishedGameIsRecordedFromItsStartAndPlaysBackToTheSameGame) 
 }
 
 TEST(GameArchive, AnAbandonedGameIsUnfinishedAndTheOldestRecordingsGo) {
-  TempFolder state;
+  TempFolder state("archive");
   const std::string folder = state.Path();
   // Twenty-one earlier games; #1 the fastest finished game of a picture, #2 an ordinary one.
   for (std::uint64_t n = 1; n <= 21; ++n) {
@@ -272,7 +213,7 @@ TEST(GameArchive, AnAbandonedGameIsUnfinishedAndTheOldestRecordingsGo) {
 }
 
 TEST(GameArchive, AResumedGameIsRecordedFromWhereItResumed) {
-  TempFolder state;
+  TempFolder state("archive");
   const std::string folder = state.Path();
   Bytes kept;
   {
@@ -299,7 +240,7 @@ TEST(GameArchive, AResumedGameIsRecordedFromWhereItResumed) {
 }
 
 TEST(GameArchive, AnUnwritableFolderIsToldOnceAndNothingIsRecorded) {
-  TempFolder state;
+  TempFolder state("archive");
   WriteText(state.Path() + "/file", "");
   Machine m(state.Path() + "/file/tamsor-game");  // a folder under a file cannot be made
   m.PlayAGame();
@@ -314,7 +255,7 @@ TEST(GameArchive, AnUnwritableFolderIsToldOnceAndNothingIsRecorded) {
 }
 
 TEST(RecordingPlayer, ARecordingThatCannotBePlayedIsRefusedNamingTheFileAndTheReason) {
-  TempFolder folder;
+  TempFolder folder("archive");
   const std::string dir = folder.Path();
   WriteText(dir + "/cut.snapshot", "not a snapshot");
   struct Case {
@@ -342,7 +283,7 @@ TEST(RecordingPlayer, ARecordingThatCannotBePlayedIsRefusedNamingTheFileAndTheRe
       EXPECT_FALSE(c.atStart) << c.reason;
       headless::HeadlessDisplay display;
       headless::RecordingSoundBank sound;
-      Quiet boxes;
+      Boxes boxes;
       RunningGame game(Platform{display, sound, player.Input(), player.Clock()}, boxes);
       game.Start();
       player.Begin(game);

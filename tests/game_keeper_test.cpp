@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "media/headless/headless.h"
+#include "played_game.h"
 #include "session/snapshot_file.h"
 #include "shell/running_game.h"
 #include "shell/screen_places.h"
@@ -31,24 +32,6 @@ using Clock = GameKeeper::Clock;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 using Bytes = std::vector<std::uint8_t>;
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "tamsor-keep-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempFolder() { fs::remove_all(path_); }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-struct Boxes : media::ErrorReporter {
-  void ShowError(const std::string& boxText) override { shown.push_back(boxText); }
-  std::vector<std::string> shown;
-};
 
 Bytes FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -67,58 +50,13 @@ struct Machine {
     game.RunFrame();
     keeper.AfterFrame(game, now);
   }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) Frame();
-  }
-  void Click(int x, int y) {
-    input.MoveTo(x, y);
-    input.Press();
-    Frames(2);
-    input.Release();
-    input.MoveTo(300, 300);
-    Frames(2);
-  }
-  // From the start through the intro and the menu's play button into the game screen.
+  void Frames(int n) { player.Frames(n); }
+  void Click(int x, int y) { player.Click(x, y); }
   void PlayAGame() {
-    input.MoveTo(-10, -10);
-    Frames(300);
-    ASSERT_EQ(game.State().screen, kScreenMenu);
-    Click(500, 558);
-    Frames(30);
-    ASSERT_EQ(game.State().screen, kScreenGame);
-    ASSERT_TRUE(GameOn(game.State()));
+    player.ToTheMenu();
+    player.Play();
   }
-  // A piece in sight in the tray (once the tray has settled), dragged to the board with the
-  // placing aid armed; returns after the frame that placed it.
-  void PlaceAPiece() {
-    GameState& s = game.State();
-    auto gliding = [&s] {
-      for (const TPiece& p : s.pieces) {
-        if (p.state == kInTray && p.y != p.targetY) return true;
-      }
-      return false;
-    };
-    for (int i = 0; i < 200 && gliding(); ++i) Frame();
-    const TPiece* pick = nullptr;
-    for (const TPiece& p : s.pieces) {
-      const int y = p.y - s.trayOffset;
-      const bool free = place::kTrayWindowTop < y && y < place::kTrayWindowBottom &&
-                        !place::kUpArrowArea.Contains(p.x, y) &&
-                        !place::kDownArrowArea.Contains(p.x, y);
-      if (p.state == kInTray && free && (pick == nullptr || p.y < pick->y)) pick = &p;
-    }
-    ASSERT_NE(pick, nullptr);
-    const int left = s.piecesLeft;
-    s.autoPlace = true;
-    input.MoveTo(pick->x, pick->y - s.trayOffset);
-    input.Press();
-    Frames(2);
-    ASSERT_EQ(pick->state, kHeld);
-    input.MoveTo(300, 300);
-    input.Release();
-    Frame();
-    ASSERT_EQ(s.piecesLeft, left - 1);
-  }
+  void PlaceAPiece() { player.PlaceAPiece(); }
 
   headless::HeadlessDisplay display;
   headless::RecordingSoundBank sound;
@@ -129,10 +67,11 @@ struct Machine {
   RunningGame game{Platform{display, sound, input, clock}, boxes};
   GameKeeper keeper;
   Clock::time_point now = Clock::time_point{} + std::chrono::hours(1);
+  Player player{game, input, [this] { Frame(); }};
 };
 
 TEST(GameKeeper, SavesWhenAGameComesOnAPieceIsPlacedEveryTenSecondsAndAtClosing) {
-  TempFolder home;
+  TempFolder home("keep");
   const std::string path = home.Path() + "/state/tamsor-game/game.snapshot";
   Machine m(path);
   // The intro and the menu keep nothing.
@@ -175,7 +114,7 @@ TEST(GameKeeper, SavesWhenAGameComesOnAPieceIsPlacedEveryTenSecondsAndAtClosing)
 }
 
 TEST(GameKeeper, TheNextStartOpensOnTheKeptGameAndGoesOnFromIt) {
-  TempFolder home;
+  TempFolder home("keep");
   const std::string path = home.Path() + "/game.snapshot";
   Bytes closed;
   {
@@ -202,7 +141,7 @@ TEST(GameKeeper, TheNextStartOpensOnTheKeptGameAndGoesOnFromIt) {
 }
 
 TEST(GameKeeper, TheGamesEndRemovesTheFileAndAStartOnTheMenuLeavesItAlone) {
-  TempFolder home;
+  TempFolder home("keep");
   const std::string path = home.Path() + "/game.snapshot";
   // Left through the toolbar's menu button: gone, and closing on the menu keeps nothing.
   Bytes kept;
@@ -250,7 +189,7 @@ TEST(GameKeeper, TheGamesEndRemovesTheFileAndAStartOnTheMenuLeavesItAlone) {
 }
 
 TEST(GameKeeper, AnUnusableSnapshotIsMovedAsideAndTheGameStartsAsAlways) {
-  TempFolder home;
+  TempFolder home("keep");
   const std::string path = home.Path() + "/game.snapshot";
   Bytes good;
   Bytes menu;
@@ -303,7 +242,7 @@ TEST(GameKeeper, AnUnusableSnapshotIsMovedAsideAndTheGameStartsAsAlways) {
 }
 
 TEST(GameKeeper, AFolderThatCannotBeWrittenIsToldOnceAndTheGameGoesOn) {
-  TempFolder home;
+  TempFolder home("keep");
   // A file where the state folder should be: no write can succeed, for root too.
   std::ofstream(home.Path() + "/state") << "not a folder";
   const std::string path = home.Path() + "/state/tamsor-game/game.snapshot";
