@@ -4,11 +4,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "bench_args.h"
 #include "bench_registry.h"
 #include "bench_world.h"
 
@@ -81,12 +81,6 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> medians_;
 };
 
-bool HasFlag(int argc, char** argv, const char* prefix) {
-  for (int i = 1; i < argc; ++i)
-    if (std::strncmp(argv[i], prefix, std::strlen(prefix)) == 0) return true;
-  return false;
-}
-
 }  // namespace
 }  // namespace tamsor::bench
 
@@ -98,20 +92,11 @@ int main(int argc, char** argv) {
 
   // The machine is shared and noisy: by default every job runs 9 times, interleaved at
   // random with the others, and only the aggregates are shown.
-  std::vector<char*> args(argv, argv + argc);
-  std::string repetitions = "--benchmark_repetitions=9";
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  std::string aggregates = "--benchmark_report_aggregates_only=true";
-  std::string minTime = "--benchmark_min_time=0.05";
-  if (!HasFlag(argc, argv, "--benchmark_repetitions")) args.push_back(repetitions.data());
-  if (!HasFlag(argc, argv, "--benchmark_enable_random_interleaving"))
-    args.push_back(interleave.data());
-  if (!HasFlag(argc, argv, "--benchmark_report_aggregates_only")) args.push_back(aggregates.data());
-  if (!HasFlag(argc, argv, "--benchmark_min_time")) args.push_back(minTime.data());
-  int count = static_cast<int>(args.size());
-  args.push_back(nullptr);
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  if (!InitializeBenchmark(
+          argc, argv,
+          {"--benchmark_repetitions=9", "--benchmark_enable_random_interleaving=true",
+           "--benchmark_report_aggregates_only=true", "--benchmark_min_time=0.05"}))
+    return 1;
 
   RegisterDrawingBenchmarks();
   RegisterFrameBenchmarks();

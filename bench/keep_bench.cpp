@@ -12,7 +12,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "app/game_keeper.h"
+#include "bench_args.h"
 #include "bench_world.h"
 #include "media/headless/headless.h"
 #include "session/snapshot_file.h"
@@ -171,12 +171,6 @@ double Median(std::vector<double> v) {
 }
 double Max(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
 
-bool HasFlag(int argc, char** argv, const char* prefix) {
-  for (int i = 1; i < argc; ++i)
-    if (std::strncmp(argv[i], prefix, std::strlen(prefix)) == 0) return true;
-  return false;
-}
-
 }  // namespace
 }  // namespace tamsor::bench
 
@@ -185,16 +179,9 @@ int main(int argc, char** argv) {
   EnterBuildFolder();
   // 1000 frames (17 s of play) a repetition, 7 repetitions interleaved at random with the
   // peers', so that the machine's noise falls on all of them alike.
-  std::vector<char*> args(argv, argv + argc);
-  std::string repetitions = "--benchmark_repetitions=7";
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  if (!HasFlag(argc, argv, "--benchmark_repetitions")) args.push_back(repetitions.data());
-  if (!HasFlag(argc, argv, "--benchmark_enable_random_interleaving"))
-    args.push_back(interleave.data());
-  int count = static_cast<int>(args.size());
-  args.push_back(nullptr);
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  if (!InitializeBenchmark(
+          argc, argv, {"--benchmark_repetitions=7", "--benchmark_enable_random_interleaving=true"}))
+    return 1;
   constexpr int kFrames = 1000;
   const struct {
     const char* name;

@@ -15,20 +15,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib/script_test.sh"
 # shellcheck source-path=SCRIPTDIR source=lib/x11.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib/x11.sh"
 test_begin window_keep "$@"
-game="$build/tamsor"
-X11_GAME="$game"
-sim="$build/tamsor-sim"
-require_tools Xvfb xdpyinfo xdotool xwininfo xprop xmessage openbox import convert compare python3 setsid timeout
-[ -x "$game" ] || fail "no game at $game"
-[ -x "$sim" ] || fail "no simulator at $sim"
-
-x11_start_display "$work"
-x11_start_wm "$work"
-# The pure software path: no GL driver (whose leaks the sanitizer build would report).
-export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
-export HOME="$work/home" XDG_STATE_HOME="$work/state"
-mkdir -p "$HOME"
-folder="$XDG_STATE_HOME/tamsor-game"
+x11_begin_state_test "$build" "$work" xmessage
 kept="$folder/game.snapshot"
 # The pointer rests on the board (the menu's left picture is under it there too): nothing it
 # hovers moves.

@@ -52,6 +52,28 @@ seconds_since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.3f", b - a }'; 
 
 # --- The display --------------------------------------------------------------------------
 
+# x11_begin_state_test BUILD WORK [TOOL...]: the set-up of the tests of what the game keeps in
+# its state folder: the game ($game) and the simulator ($sim) of the build, checked; a display
+# and a window manager of the test's own; the pure software path (no GL driver, whose leaks the
+# sanitizer build would report) with no sound; HOME and the state folder under WORK, the
+# game's part of it in $folder. TOOLs are needed beside the usual ones.
+x11_begin_state_test() {
+  local work="$2"
+  game="$1/tamsor"
+  X11_GAME="$game"
+  sim="$1/tamsor-sim"
+  shift 2
+  require_tools Xvfb xdpyinfo xdotool xwininfo xprop openbox import convert compare python3 setsid timeout "$@"
+  [ -x "$game" ] || fail "no game at $game"
+  [ -x "$sim" ] || fail "no simulator at $sim"
+  x11_start_display "$work"
+  x11_start_wm "$work"
+  export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
+  export HOME="$work/home" XDG_STATE_HOME="$work/state"
+  mkdir -p "$HOME"
+  folder="$XDG_STATE_HOME/tamsor-game"
+}
+
 # x11_start_display DIR [WxH]: an Xvfb of our own on a free display number (Xvfb picks it and
 # tells it on fd 3), 1024x768 unless told, white root so the game's black is told from the
 # desktop. Its log is DIR/xvfb.log. Sets DISPLAY and X11_XVFB_PID.
