@@ -13,7 +13,8 @@ namespace tamsor::bench {
 
 // `defaults` are "--flag=value". False when the command line has a flag that Google Benchmark
 // does not know (it has said which).
-inline bool InitializeBenchmark(int argc, char** argv, std::initializer_list<const char*> defaults) {
+inline bool InitializeBenchmark(int argc, char** argv,
+                                std::initializer_list<const char*> defaults) {
   // Google Benchmark keeps pointers into the arguments: they live as long as the program.
   static std::vector<std::string> added;
   std::vector<char*> args(argv, argv + argc);
