@@ -42,6 +42,12 @@ list(REMOVE_ITEM TAMSOR_WEB_LOGIC_SOURCES ${TAMSOR_WEB_ENTRY_SOURCES})
 # puzzle list of a picture, and a dropped picture made a puzzle.
 file(GLOB TAMSOR_SESSION_SOURCES CONFIGURE_DEPENDS ${TAMSOR_SRC}/session/*.cpp)
 file(GLOB TAMSOR_PUZZLE_MAKING_SOURCES CONFIGURE_DEPENDS ${TAMSOR_SRC}/puzzle_making/*.cpp)
+# The page's own side of puzzle making (puzzle_making/page): the captions' glyphs from the
+# build's table; pictures decoded by stb_image.
+set(TAMSOR_GLYPH_TABLE_SOURCES ${TAMSOR_SRC}/puzzle_making/page/glyph_table.cpp)
+# The desktop's side, which the page replaces: FreeType's glyphs, libpng's and libjpeg's decoding.
+set(TAMSOR_PUZZLE_MAKING_DESKTOP_SOURCES ${TAMSOR_SRC}/puzzle_making/font_freetype.cpp
+  ${TAMSOR_SRC}/puzzle_making/picture_decode.cpp)
 file(GLOB TAMSOR_DROP_SOURCES CONFIGURE_DEPENDS ${TAMSOR_SRC}/drop/*.cpp)
 
 # The desktop program around the game (its message loop, recording, F12, dropped files), the
