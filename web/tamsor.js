@@ -503,13 +503,15 @@ async function makePicture(file, make) {
     Module.FS.mkdir('/drop');
   } catch (e) { /* there already */
   }
-  const where = '/drop/' + name;
-  Module.FS.writeFile(where, bytes);
+  // Made from the folder it is in, so the box names it as the player knows it.
+  Module.FS.writeFile('/drop/' + name, bytes);
   let made;
   try {
-    made = make(where);
+    Module.FS.chdir('/drop');
+    made = make(name);
   } finally {
-    Module.FS.unlink(where);
+    Module.FS.chdir('/');
+    Module.FS.unlink('/drop/' + name);
   }
   pictures.last = made;
   if (made === 0 || made === 1) {

@@ -214,8 +214,11 @@ async function followPaused(page, prefix = []) {
   return player;
 }
 
-function watchConsole(page, what) {
-  page.on('console', (m) => { if (m.type() === 'error') fail(`${what}: console error: ${m.text()}`); });
+// EXPECTED: console errors that are the test's own doing (a box's text goes to the console too).
+function watchConsole(page, what, expected = []) {
+  page.on('console', (m) => {
+    if (m.type() === 'error' && !expected.some((e) => m.text().startsWith(e))) fail(`${what}: console error: ${m.text()}`);
+  });
   page.on('pageerror', (e) => fail(`${what}: page error: ${e.message}`));
 }
 
@@ -650,7 +653,7 @@ async function ownPictures(browser) {
   const server = await serveFolder(pageDir);
   const page = await browser.newPage();
   await page.setViewport({ width: 1000, height: 750 });
-  watchConsole(page, 'own pictures');
+  watchConsole(page, 'own pictures', ['Cannot make a puzzle of "notes.txt"']);
   const address = `http://127.0.0.1:${server.port}/`;
   const toMenu = async () => {
     const player = await openPaused(page, address);
@@ -685,7 +688,7 @@ async function ownPictures(browser) {
     // A text file chosen as a picture: the box, and the puzzle as it was.
     const refused = await pickFile(page, text, 1);
     const box = await page.evaluate(() => window.tamsorTest.errorText());
-    if (refused.last !== -2 || !box.includes('notes.txt') || !box.includes('not a PNG or JPEG picture')) fail(`a text file chosen as a picture gave ${refused.last} and the box "${box}"`);
+    if (refused.last !== -2 || !box.startsWith('Cannot make a puzzle of "notes.txt": not a PNG or JPEG picture')) fail(`a text file chosen as a picture gave ${refused.last} and the box "${box}"`);
     else log(`own pictures: a text file gets the box: ${box.split('\n')[0]}`);
     await page.click('#error-ok');
     await player.frames(1);
@@ -715,6 +718,28 @@ async function ownPictures(browser) {
     await player.shot('own_built_in_reloaded');
     player.check('the built-in pictures after a reload');
     if (await keptList(page, 0, path.join(work, 'none.dxg'))) fail('the built-in button left a kept list');
+
+    // A storage whose writes fail: one note in the bar, the puzzle made all the same.
+    const full = await browser.newPage();
+    await full.setViewport({ width: 1000, height: 750 });
+    watchConsole(full, 'own pictures, storage full');
+    try {
+      await full.evaluateOnNewDocument(() => {
+        IDBObjectStore.prototype.put = () => { throw new DOMException('The storage is full', 'QuotaExceededError'); };
+      });
+      const p = await openPaused(full, address);
+      await p.mouseMove(700, 300);
+      await p.frames(TO_MENU);
+      const first = await dropFile(full, p, png, 180, 170);
+      const second = await dropFile(full, p, jpeg, 470, 380);
+      if (first.last !== 0 || second.last !== 1 || !/cannot be kept.*QuotaExceededError/.test(second.note)) fail(`with a full storage the drops gave ${JSON.stringify([first, second])}`);
+      else log(`own pictures: a full storage gives the note "${second.note}" and the puzzles are made`);
+      await p.frames(1);
+      await p.shot('own_unkept');
+      p.check('own pictures in a full storage', dropped);
+    } finally {
+      await full.close();
+    }
   } finally {
     await page.close();
     await server.close();
