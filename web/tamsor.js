@@ -401,6 +401,7 @@ const pictures = {
   last: null,  // what the last drop or choice did: the picture made, -1 nothing, -2 refused
   shown: '',   // the buttons' state as last set
   pending: 0,  // pictures being read, made or kept
+  makeMs: null,  // how long the last making took, for the test's figures
 };
 const puzzleFile = (n) => `puzzle${n}.dxg`;
 const pictureKey = (n) => `tamsor-picture:${location.pathname}:${puzzleFile(n)}`;
@@ -508,7 +509,9 @@ async function makePicture(file, make) {
   let made;
   try {
     Module.FS.chdir('/drop');
+    const began = performance.now();
     made = make(name);
+    pictures.makeMs = performance.now() - began;
   } finally {
     Module.FS.chdir('/');
     Module.FS.unlink('/drop/' + name);
@@ -763,6 +766,7 @@ window.tamsorTest = {
   pictures: () => ({
     last: pictures.last,
     pending: pictures.pending,
+    makeMs: pictures.makeMs,
     kept: pictures.kept.slice(),
     note: pictures.failed ? pictureNote.textContent : ''
   }),

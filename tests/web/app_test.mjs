@@ -666,6 +666,7 @@ async function ownPictures(browser) {
     const onPng = await dropFile(page, player, png, 180, 170);
     const onJpeg = await dropFile(page, player, jpeg, 470, 380);
     if (onPng.last !== 0 || onJpeg.last !== 1) fail(`the drops made pictures ${onPng.last} and ${onJpeg.last}, not 0 and 1`);
+    log(`own pictures: made in ${onPng.makeMs.toFixed(0)} ms (the PNG) and ${onJpeg.makeMs.toFixed(0)} ms (the JPEG)`);
     const pagePng = await keptList(page, 0, path.join(work, 'page-png.dxg'));
     const pageJpeg = await keptList(page, 1, path.join(work, 'page-jpeg.dxg'));
     if (!pagePng || !pageJpeg) throw new Error('the page kept no list of the dropped pictures');
