@@ -720,6 +720,31 @@ async function ownPictures(browser) {
     player.check('the built-in pictures after a reload');
     if (await keptList(page, 0, path.join(work, 'none.dxg'))) fail('the built-in button left a kept list');
 
+    // An unfinished game on a picture of the player's own goes on after a reload: the kept list
+    // is in place before the kept game is restored, so its lists' fingerprint is the same.
+    const again = await dropFile(page, player, png, 470, 380);
+    if (again.last !== 1) fail(`the PNG dropped again made picture ${again.last}, not 1`);
+    await player.click(470, 380);
+    await player.frames(1);
+    await player.click(500, 558);
+    await player.frames(60);
+    if (!(await page.evaluate(() => window.tamsorTest.gameOn()))) fail('no game on a picture of the player\'s own');
+    const warnings = [];
+    page.on('console', (m) => { if (m.type() === 'warning') warnings.push(m.text()); });
+    await page.goto(address, { waitUntil: 'load', timeout: 60000 });
+    await within(60, 'the page started again', () => page.evaluate(() => !!window.tamsorTest && window.tamsorTest.started()));
+    const resumed = await page.evaluate(() => ({ on: window.tamsorTest.gameOn(), restored: window.tamsorTest.restored() !== null }));
+    if (!resumed.on || !resumed.restored || warnings.length) fail(`a game on the player's own picture did not go on after a reload: ${JSON.stringify({ ...resumed, warnings })}`);
+    else log('own pictures: a game on the player\'s own picture goes on after a reload');
+    // The next page starts with nothing kept.
+    await page.evaluate(() => {
+      localStorage.clear();
+      return new Promise((resolve) => {
+        const gone = indexedDB.deleteDatabase('tamsor');
+        gone.onsuccess = gone.onerror = gone.onblocked = () => resolve();
+      });
+    });
+
     // A storage whose writes fail: one note in the bar, the puzzle made all the same.
     const full = await browser.newPage();
     await full.setViewport({ width: 1000, height: 750 });
