@@ -68,6 +68,10 @@ function applyVolume() {
   if (audio.master) audio.master.gain.value = audible() ? game.mixVolume : 0;
 }
 
+// The recordings are files beside the page, FLAC (the desktop's WAV samples, in fewer bytes);
+// the game names each. Decoded before any gesture (an offline context needs none) at the
+// recording's own rate, so the first sound after the unlock is ready at once. One that cannot
+// be fetched or read stays silent; the others play.
 function decodeSounds() {
   const jobs = [];
   audio.count = Module._tamsor_sound_count();
@@ -75,18 +79,15 @@ function decodeSounds() {
     audio.looped[i] = Module._tamsor_sound_looped(i) === 1;
     audio.voices[i] = [];
     audio.buffers[i] = null;
-    const at = Module._tamsor_sound_data(i);
-    const size = Module._tamsor_sound_size(i);
-    if (!at || size < 44) continue;
-    const bytes = Module.HEAPU8.slice(at, at + size).buffer;
-    // Decoded before any gesture (an offline context needs none) at the recording's own
-    // rate, so the first sound after the unlock is ready at once.
-    const rate = new DataView(bytes).getUint32(24, true);
-    if (rate < 3000 || rate > 384000) continue;
-    const offline = new OfflineAudioContext(1, 1, rate);
-    jobs.push(offline.decodeAudioData(bytes).then((buffer) => {
-      audio.buffers[i] = buffer;
-    }, () => {/* a recording the browser cannot read stays silent; the others play */}));
+    const file = Module.UTF8ToString(Module._tamsor_sound_file(i)).replace(/\.wav$/, '.flac');
+    const rate = Module._tamsor_sound_rate(i);
+    if (!file || rate < 3000 || rate > 384000) continue;
+    jobs.push(fetch('sounds/' + file)
+                  .then((r) => (r.ok ? r.arrayBuffer() : Promise.reject(new Error(r.statusText))))
+                  .then((bytes) => new OfflineAudioContext(1, 1, rate).decodeAudioData(bytes))
+                  .then((buffer) => {
+                    audio.buffers[i] = buffer;
+                  }, () => {}));
   }
   return Promise.all(jobs);
 }

@@ -17,7 +17,6 @@
 #include "drop/picture_drop.h"
 #include "media/display.h"
 #include "media/dxg.h"
-#include "media/embedded_sounds.h"
 #include "media/error_boxes.h"
 #include "media/game_error.h"
 #include "media/shown_picture.h"
@@ -182,11 +181,19 @@ struct PageGame {
 // The page has one game; the entry points below reach it here.
 std::unique_ptr<PageGame> game;
 
+// Recording `index` of the game's table; null for an index out of it.
+const media::Recording* RecordingAt(int index) {
+  return index >= 0 && index < media::kSoundCount
+             ? &media::kRecordings[static_cast<std::size_t>(index)]
+             : nullptr;
+}
+
 }  // namespace
 
 }  // namespace tamsor::web
 
 using tamsor::web::game;
+using tamsor::web::RecordingAt;
 
 extern "C" {
 
@@ -324,23 +331,21 @@ EMSCRIPTEN_KEEPALIVE int tamsor_keep_leaving(double nowMs) {
 EMSCRIPTEN_KEEPALIVE int tamsor_game_on() { return game && game->On() ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE int tamsor_pieces_left() { return game ? game->PiecesLeft() : 0; }
 
-// The recordings the game carries, for the page to decode.
+// The recordings, for the page to fetch and decode: the page carries each beside the game as
+// FLAC (sounds/ and the recording's name with .flac for .wav), the same samples as the
+// desktop's WAV in about 60 % of the bytes.
 EMSCRIPTEN_KEEPALIVE int tamsor_sound_count() { return tamsor::media::kSoundCount; }
-EMSCRIPTEN_KEEPALIVE const unsigned char* tamsor_sound_data(int index) {
-  return index >= 0 && index < tamsor::media::kSoundCount
-             ? tamsor::media::kEmbeddedSounds[index].data
-             : nullptr;
+EMSCRIPTEN_KEEPALIVE const char* tamsor_sound_file(int index) {
+  const tamsor::media::Recording* r = RecordingAt(index);
+  return r != nullptr ? r->fileName : "";
 }
-EMSCRIPTEN_KEEPALIVE int tamsor_sound_size(int index) {
-  return index >= 0 && index < tamsor::media::kSoundCount
-             ? static_cast<int>(tamsor::media::kEmbeddedSounds[index].size)
-             : 0;
+EMSCRIPTEN_KEEPALIVE int tamsor_sound_rate(int index) {
+  const tamsor::media::Recording* r = RecordingAt(index);
+  return r != nullptr ? r->sampleRate : 0;
 }
 EMSCRIPTEN_KEEPALIVE int tamsor_sound_looped(int index) {
-  return index >= 0 && index < tamsor::media::kSoundCount &&
-                 tamsor::media::kEmbeddedSounds[index].looped
-             ? 1
-             : 0;
+  const tamsor::media::Recording* r = RecordingAt(index);
+  return r != nullptr && r->looped ? 1 : 0;
 }
 
 // What the page's script takes from the game instead of repeating it: the four lists it puts
