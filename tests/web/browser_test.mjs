@@ -488,6 +488,7 @@ async function recordings(page) {
   const folder = path.join(buildDir, 'data', 'sounds');
   const wavs = fs.readdirSync(folder).filter((f) => f.endsWith('.wav')).sort();
   if (wavs.length !== 9) fail(`the native build has ${wavs.length} recordings, not 9`);
+  let unlike = 0;
   for (const wav of wavs) {
     const bytes = fs.readFileSync(path.join(folder, wav));
     const rate = bytes.readUInt32LE(24);
@@ -504,12 +505,15 @@ async function recordings(page) {
       for (let i = 0; i < Math.min(a.length, b.length); i++) if (a[i] !== b[i]) differ++;
       return { length: a.length, rate: flac.sampleRate, channels: flac.numberOfChannels, differ };
     }, wav, bytes.toString('base64'), rate);
-    if (said.error) fail(`${wav}: the page's FLAC: ${said.error}`);
-    else if (said.differ || said.length !== samples || said.rate !== rate || said.channels !== 1) {
+    if (said.error) {
+      unlike++;
+      fail(`${wav}: the page's FLAC: ${said.error}`);
+    } else if (said.differ || said.length !== samples || said.rate !== rate || said.channels !== 1) {
+      unlike++;
       fail(`${wav}: the page's FLAC decodes to ${said.length} samples at ${said.rate} Hz in ${said.channels} channels, ${said.differ} unlike the WAV's ${samples}`);
     }
   }
-  log(`the ${wavs.length} recordings the page fetched as FLAC decode to the desktop's WAV samples`);
+  if (!unlike) log(`the ${wavs.length} recordings the page fetched as FLAC decode to the desktop's WAV samples`);
 }
 
 async function main() {
