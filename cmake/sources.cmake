@@ -35,6 +35,10 @@ set(TAMSOR_STB_DECODE_SOURCES ${TAMSOR_SRC}/media/web/png_decode_stb.cpp
   ${TAMSOR_SRC}/media/web/checksum_stb.cpp)
 set(TAMSOR_WEB_ENTRY_SOURCES ${TAMSOR_SRC}/media/web/web_main.cpp)
 list(REMOVE_ITEM TAMSOR_WEB_SOURCES ${TAMSOR_STB_DECODE_SOURCES})
+# The lists of the player's own pictures written by stb_image_write: the page's alone (the
+# desktop writes them with libpng).
+set(TAMSOR_STB_ENCODE_SOURCES ${TAMSOR_SRC}/media/web/png_encode_stb.cpp)
+list(REMOVE_ITEM TAMSOR_WEB_SOURCES ${TAMSOR_STB_ENCODE_SOURCES})
 set(TAMSOR_WEB_LOGIC_SOURCES ${TAMSOR_WEB_SOURCES})
 list(REMOVE_ITEM TAMSOR_WEB_LOGIC_SOURCES ${TAMSOR_WEB_ENTRY_SOURCES})
 
@@ -42,6 +46,14 @@ list(REMOVE_ITEM TAMSOR_WEB_LOGIC_SOURCES ${TAMSOR_WEB_ENTRY_SOURCES})
 # puzzle list of a picture, and a dropped picture made a puzzle.
 file(GLOB TAMSOR_SESSION_SOURCES CONFIGURE_DEPENDS ${TAMSOR_SRC}/session/*.cpp)
 file(GLOB TAMSOR_PUZZLE_MAKING_SOURCES CONFIGURE_DEPENDS ${TAMSOR_SRC}/puzzle_making/*.cpp)
+# The page's own side of puzzle making (puzzle_making/page): the captions' glyphs from the
+# build's table; pictures decoded by stb_image.
+set(TAMSOR_GLYPH_TABLE_SOURCES ${TAMSOR_SRC}/puzzle_making/page/glyph_table.cpp)
+set(TAMSOR_PUZZLE_MAKING_PAGE_SOURCES ${TAMSOR_SRC}/puzzle_making/page/fonts_table.cpp
+  ${TAMSOR_SRC}/puzzle_making/page/picture_decode_stb.cpp)
+# The desktop's side, which the page replaces: FreeType's glyphs, libpng's and libjpeg's decoding.
+set(TAMSOR_PUZZLE_MAKING_DESKTOP_SOURCES ${TAMSOR_SRC}/puzzle_making/font_freetype.cpp
+  ${TAMSOR_SRC}/puzzle_making/picture_decode.cpp)
 file(GLOB TAMSOR_DROP_SOURCES CONFIGURE_DEPENDS ${TAMSOR_SRC}/drop/*.cpp)
 
 # The desktop program around the game (its message loop, recording, F12, dropped files), the

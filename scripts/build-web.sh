@@ -22,7 +22,7 @@ if [ -z "$native" ]; then
   cmake -S "$root" -B "$native" -DCMAKE_BUILD_TYPE=Release -DTAMSOR_TESTS=OFF >/dev/null
 fi
 # The lists, the recordings and the icon (nothing to do when they are up to date).
-cmake --build "$native" -j"$(nproc)" --target tamsor_data tamsor_sounds tamsor_icons
+cmake --build "$native" -j"$(nproc)" --target tamsor_data tamsor_sounds tamsor_icons tamsor_glyphs
 native="$(cd "$native" && pwd)"
 
 wasm="$root/build/web-wasm"

@@ -1,8 +1,9 @@
 // tamsor.js: the page around the game: the four image lists, the 60 Hz frame loop at the
 // display's refresh, pointer, keys and focus, the sounds through Web Audio, the error box, full
-// screen, and the unfinished game kept in the browser's storage. The game itself is game.js and
-// game.wasm, built from the same core as the desktop game; this script only carries events in and
-// pictures and sounds out.
+// screen, the unfinished game kept in the browser's storage, and the player's own pictures made
+// into the menu's puzzles (dropped on them or chosen with the bar's buttons) and kept. The game
+// itself is game.js and game.wasm, built from the same core as the desktop game; this script only
+// carries events in and pictures and sounds out.
 'use strict';
 
 (function() {
@@ -29,6 +30,7 @@ const soundNote = document.getElementById('sound-note');
 const errorBox = document.getElementById('error');
 const endedBox = document.getElementById('ended');
 const keepNote = document.getElementById('keep-note');
+const pictureNote = document.getElementById('picture-note');
 
 const state = {
   started: false,
@@ -66,6 +68,10 @@ function applyVolume() {
   if (audio.master) audio.master.gain.value = audible() ? game.mixVolume : 0;
 }
 
+// The recordings are files beside the page, FLAC (the desktop's WAV samples, in fewer bytes);
+// the game names each. Decoded before any gesture (an offline context needs none) at the
+// recording's own rate, so the first sound after the unlock is ready at once. One that cannot
+// be fetched or read stays silent; the others play.
 function decodeSounds() {
   const jobs = [];
   audio.count = Module._tamsor_sound_count();
@@ -73,18 +79,15 @@ function decodeSounds() {
     audio.looped[i] = Module._tamsor_sound_looped(i) === 1;
     audio.voices[i] = [];
     audio.buffers[i] = null;
-    const at = Module._tamsor_sound_data(i);
-    const size = Module._tamsor_sound_size(i);
-    if (!at || size < 44) continue;
-    const bytes = Module.HEAPU8.slice(at, at + size).buffer;
-    // Decoded before any gesture (an offline context needs none) at the recording's own
-    // rate, so the first sound after the unlock is ready at once.
-    const rate = new DataView(bytes).getUint32(24, true);
-    if (rate < 3000 || rate > 384000) continue;
-    const offline = new OfflineAudioContext(1, 1, rate);
-    jobs.push(offline.decodeAudioData(bytes).then((buffer) => {
-      audio.buffers[i] = buffer;
-    }, () => {/* a recording the browser cannot read stays silent; the others play */}));
+    const file = Module.UTF8ToString(Module._tamsor_sound_file(i)).replace(/\.wav$/, '.flac');
+    const rate = Module._tamsor_sound_rate(i);
+    if (!file || rate < 3000 || rate > 384000) continue;
+    jobs.push(fetch('sounds/' + file)
+                  .then((r) => (r.ok ? r.arrayBuffer() : Promise.reject(new Error(r.statusText))))
+                  .then((bytes) => new OfflineAudioContext(1, 1, rate).decodeAudioData(bytes))
+                  .then((buffer) => {
+                    audio.buffers[i] = buffer;
+                  }, () => {}));
   }
   return Promise.all(jobs);
 }
@@ -362,6 +365,7 @@ function afterFrames() {
   state.frames = Module._tamsor_frame_count();
   window.tamsor.frames = state.frames;
   keep(Module._tamsor_keep_after_frames(performance.now()));
+  updatePictureButtons();
   if (Module._tamsor_closed() === 1 && !state.ended) {
     // The exit button: the game's loop ends here, as its window closes on the desktop.
     state.ended = true;
@@ -383,6 +387,198 @@ function onAnimationFrame(time) {
   state.pacedTo = {time, frames: state.frames};
   if (state.pauseAt !== null && state.frames >= state.pauseAt) state.paused = true;
 }
+
+// ---- the player's own pictures ----
+// A PNG or JPEG dropped on one of the menu's two pictures, or chosen for one with the bar's
+// buttons (a phone's only way), is made into that puzzle by the desktop's own puzzle making
+// compiled into the game: the same refusals in the same box, the old puzzle kept. The made list
+// (about a megabyte) is kept in IndexedDB under the page's path and puzzle file, and takes the
+// built-in one's place at the next start; "Built-in pictures" puts both back. A storage that
+// fails says so once in the bar; the puzzle is then only this visit's.
+const pictures = {
+  choosing: 0,  // the picture the file chooser is open for
+  kept: [false, false],
+  failed: false,
+  last: null,  // what the last drop or choice did: the picture made, -1 nothing, -2 refused
+  shown: '',   // the buttons' state as last set
+  pending: 0,  // pictures being read, made or kept
+  makeMs: null,  // how long the last making took, for the test's figures
+};
+const puzzleFile = (n) => `puzzle${n}.dxg`;
+const pictureKey = (n) => `tamsor-picture:${location.pathname}:${puzzleFile(n)}`;
+
+function pictureStorageFailed(what, e) {
+  if (pictures.failed) return;
+  pictures.failed = true;
+  const text =
+      `Your pictures cannot be kept in this browser (${what}: ${e && e.name ? e.name : e}).`;
+  pictureNote.textContent = text;
+  pictureNote.classList.remove('gone');
+  console.warn(text);
+}
+
+function openPictureStore() {
+  return new Promise((resolve, reject) => {
+    if (!window.indexedDB) throw new Error('no IndexedDB');
+    const request = indexedDB.open('tamsor', 1);
+    request.onupgradeneeded = () => request.result.createObjectStore('pictures');
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = () => reject(request.error);
+  });
+}
+
+// One request on the store; resolves with its result once the transaction is done.
+async function pictureStore(mode, ask) {
+  const db = await openPictureStore();
+  try {
+    return await new Promise((resolve, reject) => {
+      const tx = db.transaction('pictures', mode);
+      const request = ask(tx.objectStore('pictures'));
+      tx.oncomplete = () => resolve(request.result);
+      tx.onerror = () => reject(tx.error || request.error);
+      tx.onabort = () => reject(tx.error || request.error);
+    });
+  } finally {
+    db.close();
+  }
+}
+
+async function putKeptPictures() {
+  for (let n = 0; n < 2; n++) {
+    let bytes = null;
+    try {
+      bytes = await pictureStore('readonly', (store) => store.get(pictureKey(n)));
+    } catch (e) {
+      pictureStorageFailed('reading', e);
+      return;
+    }
+    if (!(bytes instanceof Uint8Array)) continue;
+    // A kept list the game cannot read (damaged) is dropped with a warning, not boxed at
+    // every start.
+    Module.FS.writeFile('/checked.dxg', bytes);
+    const why = Module.ccall('tamsor_check_list', 'string', ['string'], ['/checked.dxg']);
+    Module.FS.unlink('/checked.dxg');
+    if (why) {
+      console.warn(`The kept picture ${pictureKey(n)} is dropped: ${why}`);
+      await forgetPicture(n);
+      continue;
+    }
+    Module.FS.writeFile('/data/' + puzzleFile(n), bytes);
+    pictures.kept[n] = true;
+  }
+}
+
+async function keepPicture(n, bytes) {
+  try {
+    await pictureStore('readwrite', (store) => store.put(bytes, pictureKey(n)));
+    pictures.kept[n] = true;
+  } catch (e) {
+    pictureStorageFailed('saving', e);
+  }
+}
+
+async function forgetPicture(n) {
+  try {
+    await pictureStore('readwrite', (store) => store.delete(pictureKey(n)));
+    pictures.kept[n] = false;
+  } catch (e) {
+    pictureStorageFailed('removing', e);
+  }
+}
+
+// The file written where the game can read it, under its own name (the puzzle's title comes
+// from it), `make` asked to make it a puzzle, and the made list kept.
+async function takePicture(file, make) {
+  if (!state.started || state.boxUp || state.ended) return;
+  pictures.pending++;
+  try {
+    await makePicture(file, make);
+  } finally {
+    pictures.pending--;
+  }
+}
+
+async function makePicture(file, make) {
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  const name = (file.name || 'My Picture').replace(/[/\0]/g, '_');
+  try {
+    Module.FS.mkdir('/drop');
+  } catch (e) { /* there already */
+  }
+  // Made from the folder it is in, so the box names it as the player knows it.
+  Module.FS.writeFile('/drop/' + name, bytes);
+  let made;
+  try {
+    Module.FS.chdir('/drop');
+    const began = performance.now();
+    made = make(name);
+    pictures.makeMs = performance.now() - began;
+  } finally {
+    Module.FS.chdir('/');
+    Module.FS.unlink('/drop/' + name);
+  }
+  pictures.last = made;
+  if (made === 0 || made === 1) {
+    await keepPicture(made, Module.FS.readFile('/player/' + puzzleFile(made)));
+  }
+  updatePictureButtons();
+}
+
+// The buttons work while the menu shows (as a drop does); "Built-in pictures" once a picture
+// of the player's own is in.
+function updatePictureButtons() {
+  const menu = state.started && !state.ended && Module._tamsor_menu_showing() === 1;
+  const shown = `${menu} ${pictures.kept[0]} ${pictures.kept[1]}`;
+  if (shown === pictures.shown) return;
+  pictures.shown = shown;
+  for (const id of ['picture-0', 'picture-1', 'built-in'])
+    document.getElementById(id).disabled = !menu;
+  document.getElementById('built-in')
+      .classList.toggle('gone', !pictures.kept[0] && !pictures.kept[1]);
+}
+
+for (const n of [0, 1]) {
+  document.getElementById('picture-' + n).addEventListener('click', () => {
+    pictures.choosing = n;
+    document.getElementById('picture-file').click();
+  });
+}
+document.getElementById('picture-file').addEventListener('change', (e) => {
+  const file = e.target.files && e.target.files[0];
+  e.target.value = '';
+  if (file)
+    takePicture(
+        file,
+        (where) => Module.ccall(
+            'tamsor_pick_picture', 'number', ['string', 'number'], [where, pictures.choosing]));
+});
+document.getElementById('built-in').addEventListener('click', async () => {
+  for (const n of [0, 1]) {
+    if (!pictures.kept[n]) continue;
+    const path = '/builtin/' + puzzleFile(n);
+    if (Module.ccall('tamsor_use_puzzle_list', 'number', ['string', 'number'], [path, n]) === 1)
+      await forgetPicture(n);
+  }
+  updatePictureButtons();
+});
+// A file dropped anywhere on the page is never opened by the browser in its place; on the
+// canvas it goes to the game with the point it was dropped at.
+window.addEventListener('dragover', (e) => {
+  e.preventDefault();
+  if (e.dataTransfer) e.dataTransfer.dropEffect = e.target === canvas ? 'copy' : 'none';
+});
+window.addEventListener('drop', (e) => {
+  e.preventDefault();
+  const file = e.dataTransfer && e.dataTransfer.files && e.dataTransfer.files[0];
+  if (!file || e.target !== canvas) return;
+  const r = canvas.getBoundingClientRect();
+  const at = [e.clientX - r.left, e.clientY - r.top, r.width, r.height];
+  takePicture(
+      file,
+      (where) => Module.ccall(
+          'tamsor_drop_picture', 'number', ['string', 'number', 'number', 'number', 'number'],
+          [where, ...at]));
+});
 
 // ---- pointer, keys, focus ----
 function pointerAt(e) {
@@ -491,6 +687,15 @@ async function start() {
     // reports a missing file.
     if (lists[i]) Module.FS.writeFile('/data/' + name, new Uint8Array(lists[i]));
   });
+  // The built-in puzzles are kept aside for the button that puts them back; a puzzle of the
+  // player's own, kept from an earlier visit, takes a built-in one's place in ./data.
+  Module.FS.mkdir('/builtin');
+  for (let n = 0; n < 2; n++) {
+    const i = game.lists.indexOf(puzzleFile(n));
+    if (i >= 0 && lists[i])
+      Module.FS.writeFile('/builtin/' + puzzleFile(n), new Uint8Array(lists[i]));
+  }
+  await putKeptPictures();
   Module.FS.chdir('/');
   await decodeSounds();
   Module._tamsor_start();
@@ -558,6 +763,17 @@ window.tamsorTest = {
   restored: () => keeping.restored,
   keepTimes: () => ({save: keeping.saveMs, restore: keeping.restoreMs}),
   keepNote: () => (keeping.failed ? keepNote.textContent : ''),
+  // The player's own pictures: what the last drop or choice did, which are kept, the note.
+  pictures: () => ({
+    last: pictures.last,
+    pending: pictures.pending,
+    makeMs: pictures.makeMs,
+    kept: pictures.kept.slice(),
+    note: pictures.failed ? pictureNote.textContent : ''
+  }),
+  forgetLastPicture: () => {
+    pictures.last = null;
+  },
   loopsPlaying: () => audio.loopVoice.map((v, i) => (v ? i : -1)).filter((i) => i >= 0),
 };
 

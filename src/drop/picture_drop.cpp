@@ -52,11 +52,32 @@ std::string TitleFromFileName(const std::string& file) {
   return puzzle_making::FirstCharacters(title, puzzle_making::kMaxTitleLength);
 }
 
+void UsePuzzleList(TForm1& form, int picture, const std::string& path) {
+  media::ImageList& list = picture == 0 ? form.DXPuzzle0 : form.DXPuzzle1;
+  media::ImageList fresh;
+  media::LoadImageList(fresh, path);
+  // The display holds the list by address: its content changes, the list stays.
+  const bool prepared = list.Prepared();
+  list = std::move(fresh);
+  list.Prepare(prepared);
+  // The fingerprint is worked out here, with the puzzle just made, so the next snapshot
+  // taken inside a frame finds it ready.
+  form.ListsReplaced();
+  form.Fingerprint();
+}
+
 DropOutcome DropFile(TForm1& form, const std::string& file, int x, int y,
                      const std::string& playerDir, media::ErrorReporter& errors) {
   const int picture = MenuPictureAt(form, x, y);
   if (picture < 0 || !LooksLikePicture(file)) return DropOutcome::kIgnored;
-  media::ImageList& list = picture == 0 ? form.DXPuzzle0 : form.DXPuzzle1;
+  return MakeMenuPicture(form, file, picture, playerDir, errors);
+}
+
+DropOutcome MakeMenuPicture(TForm1& form, const std::string& file, int picture,
+                            const std::string& playerDir, media::ErrorReporter& errors) {
+  const GameState& s = form.State();
+  if (picture < 0 || picture > 1 || s.screen != kScreenMenu || s.transitionFrame > -1)
+    return DropOutcome::kIgnored;
   try {
     if (playerDir.empty())
       throw media::GameError("There is no folder of your own to keep \"" + file +
@@ -66,16 +87,7 @@ DropOutcome DropFile(TForm1& form, const std::string& file, int x, int y,
     if (ec) throw media::GameError("Cannot make the folder \"" + playerDir + "\": " + ec.message());
     const std::string target = playerDir + "/" + (picture == 0 ? kPuzzle0File : kPuzzle1File);
     puzzle_making::MakePuzzleFile(file, TitleFromFileName(file), target);
-    media::ImageList fresh;
-    media::LoadImageList(fresh, target);
-    // The display holds the list by address: its content changes, the list stays.
-    const bool prepared = list.Prepared();
-    list = std::move(fresh);
-    list.Prepare(prepared);
-    // The fingerprint is worked out here, with the puzzle just made, so the next snapshot
-    // taken inside a frame finds it ready.
-    form.ListsReplaced();
-    form.Fingerprint();
+    UsePuzzleList(form, picture, target);
   } catch (const std::exception& e) {
     errors.ShowError(media::BoxText(e.what()));
     return DropOutcome::kRefused;

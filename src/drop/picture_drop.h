@@ -21,12 +21,24 @@ int MenuPictureAt(const TForm1& form, int x, int y);
 // when nothing is left.
 std::string TitleFromFileName(const std::string& file);
 
+// Loads the puzzle list file at `path` in place of menu picture `picture`'s list (0 or 1), as
+// a dropped picture's list is loaded. Throws GameError naming the file when it cannot be read;
+// the list is then as it was.
+void UsePuzzleList(TForm1& form, int picture, const std::string& path);
+
 enum class DropOutcome {
   kIgnored,   // not on a menu picture, or no picture file at all: nothing happened
   kReplaced,  // the picture is now that puzzle
   kRefused,   // a picture that could not be made into a puzzle (broken, too small, a GIF or
               // another kind than PNG and JPEG, a pipe named as a picture): a box said why
 };
+
+// The picture file `file` made into menu picture `picture` (0 or 1) while the menu shows, as a
+// drop on it makes it: the list written to `playerDir`/puzzleN.dxg and loaded. Any failure (not
+// a picture at all among them: the player chose this file as one) is reported through `errors`
+// and leaves the list and its file as they were. kIgnored when the menu is not showing.
+DropOutcome MakeMenuPicture(TForm1& form, const std::string& file, int picture,
+                            const std::string& playerDir, media::ErrorReporter& errors);
 
 // A file dropped with the cursor at (x, y). A picture (told by its first bytes or its
 // extension: PNG, JPEG, GIF, WebP, BMP, TIFF, HEIC, AVIF) dropped on menu picture N is made

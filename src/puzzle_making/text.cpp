@@ -1,12 +1,9 @@
-// text.cpp: FreeType lettering with fills, outlines, shadows and glows.
+// text.cpp: lettering with fills, outlines, shadows and glows, from a typeface's glyphs.
 #include "puzzle_making/text.h"
-
-#include <ft2build.h>
-#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
+#include <utility>
 
 #include "media/game_error.h"
 #include "puzzle_making/dmath.h"
@@ -14,8 +11,6 @@
 namespace tamsor::puzzle_making {
 
 namespace {
-
-const char* kFontDir = "/usr/share/fonts/truetype/dejavu";
 
 // The characters of UTF-8 text; a byte that starts no character of one to four bytes stands
 // for U+FFFD. (Titles are cleaned before they come here: title.h.)
@@ -43,103 +38,60 @@ std::vector<std::uint32_t> DecodeUtf8(const std::string& s) {
 
 }  // namespace
 
-struct Font::Impl {
-  FT_Library lib = nullptr;
-  FT_Face face = nullptr;
-  std::string path;
+Font::Font(std::unique_ptr<GlyphSource> glyphs) : glyphs_(std::move(glyphs)) {}
 
-  void SetSize(int px) const {
-    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(px)) != 0)
-      throw media::GameError("Font \"" + path + "\": cannot use the size " + std::to_string(px));
-  }
-  void Load(std::uint32_t cp) const {
-    FT_UInt gi = FT_Get_Char_Index(face, cp);
-    if (FT_Load_Glyph(face, gi, FT_LOAD_TARGET_LIGHT) != 0)
-      throw media::GameError("Font \"" + path + "\": cannot load a glyph");
-  }
-};
-
-Font::Font(const std::string& path) : impl_(std::make_unique<Impl>()) {
-  impl_->path = path;
-  if (!std::filesystem::exists(path))
-    throw media::GameError("Cannot open font file \"" + path +
-                           "\": it is missing (the package fonts-dejavu-core provides it)");
-  if (FT_Init_FreeType(&impl_->lib) != 0)
-    throw media::GameError("Cannot start FreeType for \"" + path + "\"");
-  if (FT_New_Face(impl_->lib, path.c_str(), 0, &impl_->face) != 0) {
-    FT_Done_FreeType(impl_->lib);
-    throw media::GameError("Cannot open font file \"" + path + "\": not a readable font");
-  }
-}
-
-Font::~Font() {
-  if (impl_->face) FT_Done_Face(impl_->face);
-  if (impl_->lib) FT_Done_FreeType(impl_->lib);
-}
+Font::~Font() = default;
 
 int Font::Measure(const std::string& utf8, int pixelSize) const {
-  impl_->SetSize(pixelSize);
-  FT_Pos pen = 0;
-  FT_UInt prev = 0;
+  GlyphSource& g = *glyphs_;
+  g.SetSize(pixelSize);
+  std::int64_t pen = 0;
+  unsigned prev = 0;
   for (std::uint32_t cp : DecodeUtf8(utf8)) {
-    FT_UInt gi = FT_Get_Char_Index(impl_->face, cp);
+    const unsigned gi = g.Index(cp);
     if (gi == 0) continue;  // a character the typeface lacks is left out, not boxed
-    if (prev && FT_HAS_KERNING(impl_->face)) {
-      FT_Vector k;
-      FT_Get_Kerning(impl_->face, prev, gi, FT_KERNING_DEFAULT, &k);
-      pen += k.x;
-    }
-    impl_->Load(cp);
-    pen += impl_->face->glyph->advance.x;
+    if (prev && g.HasKerning()) pen += g.Kerning(prev, gi);
+    pen += g.Advance(cp);
     prev = gi;
   }
   return static_cast<int>((pen + 63) / 64);
 }
 
 Mask Font::Render(const std::string& utf8, int pixelSize, int* baseline) const {
-  impl_->SetSize(pixelSize);
-  FT_Face face = impl_->face;
-  int ascent = static_cast<int>((face->size->metrics.ascender + 63) / 64);
-  int descent = static_cast<int>((-face->size->metrics.descender + 63) / 64);
+  GlyphSource& g = *glyphs_;
+  g.SetSize(pixelSize);
+  int ascent = static_cast<int>((g.Ascender() + 63) / 64);
+  int descent = static_cast<int>((-g.Descender() + 63) / 64);
   int pad = 2;
   int width = Measure(utf8, pixelSize) + 2 * pad + 2;
   int height = ascent + descent + 2 * pad;
   Mask m(width, height);
   *baseline = pad + ascent;
-  FT_Pos pen = static_cast<FT_Pos>(pad) * 64;
-  FT_UInt prev = 0;
+  std::int64_t pen = static_cast<std::int64_t>(pad) * 64;
+  unsigned prev = 0;
   for (std::uint32_t cp : DecodeUtf8(utf8)) {
-    FT_UInt gi = FT_Get_Char_Index(face, cp);
+    const unsigned gi = g.Index(cp);
     if (gi == 0) continue;  // as in Measure
-    if (prev && FT_HAS_KERNING(face)) {
-      FT_Vector k;
-      FT_Get_Kerning(face, prev, gi, FT_KERNING_DEFAULT, &k);
-      pen += k.x;
-    }
-    impl_->Load(cp);
-    if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0)
-      throw media::GameError("Font \"" + impl_->path + "\": cannot draw a glyph");
-    const FT_Bitmap& bm = face->glyph->bitmap;
-    int gx = static_cast<int>((pen + 32) / 64) + face->glyph->bitmap_left;
-    int gy = *baseline - face->glyph->bitmap_top;
-    for (unsigned r = 0; r < bm.rows; ++r)
-      for (unsigned col = 0; col < bm.width; ++col) {
-        int x = gx + static_cast<int>(col), y = gy + static_cast<int>(r);
+    if (prev && g.HasKerning()) pen += g.Kerning(prev, gi);
+    const Glyph bm = g.Draw(cp);
+    int gx = static_cast<int>((pen + 32) / 64) + bm.left;
+    int gy = *baseline - bm.top;
+    for (int r = 0; r < bm.rows; ++r)
+      for (int col = 0; col < bm.width; ++col) {
+        int x = gx + col, y = gy + r;
         if (x < 0 || y < 0 || x >= width || y >= height) continue;
-        double v = bm.buffer[static_cast<long>(r) * bm.pitch + col] / 255.0;
+        double v = bm.coverage[static_cast<long>(r) * bm.pitch + col] / 255.0;
         double& dst = m.Ref(x, y);
         dst = std::max(dst, v);
       }
-    pen += face->glyph->advance.x;
+    pen += bm.advance;
     prev = gi;
   }
   return m;
 }
 
-Fonts::Fonts(const std::string& dir)
-    : regular(dir + "/DejaVuSans.ttf"), bold(dir + "/DejaVuSans-Bold.ttf") {}
-
-std::unique_ptr<Fonts> LoadFonts() { return std::make_unique<Fonts>(kFontDir); }
+Fonts::Fonts(std::unique_ptr<GlyphSource> regularGlyphs, std::unique_ptr<GlyphSource> boldGlyphs)
+    : regular(std::move(regularGlyphs)), bold(std::move(boldGlyphs)) {}
 
 int DrawText(Canvas& c, const std::string& text, double x, double baseline, const TextStyle& st,
              Align align) {

@@ -1,5 +1,5 @@
-// text.h: lettering for the artwork: DejaVu Sans through FreeType, with fills, outlines,
-// shadows and glows.
+// text.h: lettering for the artwork: DejaVu Sans (glyphs.h: through FreeType on the desktop,
+// from the build's glyph table on the page), with fills, outlines, shadows and glows.
 #pragma once
 
 #include <memory>
@@ -7,14 +7,16 @@
 #include <vector>
 
 #include "puzzle_making/canvas.h"
+#include "puzzle_making/glyphs.h"
 
 namespace tamsor::puzzle_making {
 
-// One typeface file, opened through FreeType. Throws GameError naming the file if it is
-// missing or unreadable.
+// One typeface. From a file, opened through FreeType: throws GameError naming the file if it
+// is missing or unreadable.
 class Font {
  public:
   explicit Font(const std::string& path);
+  explicit Font(std::unique_ptr<GlyphSource> glyphs);
   ~Font();
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;
@@ -26,8 +28,7 @@ class Font {
   int Measure(const std::string& utf8, int pixelSize) const;
 
  private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<GlyphSource> glyphs_;
 };
 
 // The one family used everywhere: DejaVu Sans, book and bold.
@@ -35,8 +36,10 @@ struct Fonts {
   Font regular;
   Font bold;
   Fonts(const std::string& dir);
+  Fonts(std::unique_ptr<GlyphSource> regularGlyphs, std::unique_ptr<GlyphSource> boldGlyphs);
 };
-// Opens the fonts from the fonts-dejavu-core folder.
+// Opens the fonts: on the desktop from the fonts-dejavu-core folder, on the page from the
+// glyph table.
 std::unique_ptr<Fonts> LoadFonts();
 
 enum class Align { Left, Center, Right };

@@ -1,6 +1,7 @@
 // app_test.mjs: the page as an app in headless Chromium: installable and playable offline, a
 // new build taking over whole, a phone's touch screen in portrait and landscape, the system's
-// wish for less motion, every chosen canvas compared pixel for pixel with tamsor-sim.
+// wish for less motion, the player's own pictures made into the menu's puzzles, every chosen
+// canvas compared pixel for pixel with tamsor-sim.
 //
 //   node app_test.mjs PAGE_DIR BUILD_DIR OUT_DIR SOURCE_DIR
 //
@@ -19,7 +20,7 @@ if (!sourceDir) {
   console.error('usage: node app_test.mjs PAGE_DIR BUILD_DIR OUT_DIR SOURCE_DIR');
   process.exit(2);
 }
-const sim = path.join(buildDir, 'tamsor-sim');
+const sim = path.resolve(buildDir, 'tamsor-sim');
 const refDir = path.join(outDir, 'ref');
 fs.rmSync(outDir, { recursive: true, force: true });
 fs.mkdirSync(refDir, { recursive: true });
@@ -37,8 +38,8 @@ const PAUSE_AT = 54;  // the paced loop stops here; the test steps the rest
 const TO_MENU = 246;  // frames from there to the menu at rest
 
 // ---- the simulator ----
-function runSim(lines) {
-  const out = execFileSync(sim, [], { cwd: buildDir, input: lines.join('\n') + '\n', maxBuffer: 1 << 28 });
+function runSim(lines, cwd = buildDir) {
+  const out = execFileSync(sim, [], { cwd, input: lines.join('\n') + '\n', maxBuffer: 1 << 28 });
   const frames = [];
   let pieces = null;
   for (const line of out.toString().split('\n')) {
@@ -185,8 +186,8 @@ class Player {
   }
 
   // Runs the simulator and compares every shot; returns its run.
-  check(what) {
-    const run = this.simulate();
+  check(what, cwd = buildDir) {
+    const run = runSim(this.lines, cwd);
     for (const name of this.shots) {
       const difference = compare(name);
       if (difference) fail(`${what}: ${difference}`); else log(`${what}: ${name} has the same pixels as tamsor-sim`);
@@ -213,8 +214,11 @@ async function followPaused(page, prefix = []) {
   return player;
 }
 
-function watchConsole(page, what) {
-  page.on('console', (m) => { if (m.type() === 'error') fail(`${what}: console error: ${m.text()}`); });
+// EXPECTED: console errors that are the test's own doing (a box's text goes to the console too).
+function watchConsole(page, what, expected = []) {
+  page.on('console', (m) => {
+    if (m.type() === 'error' && !expected.some((e) => m.text().startsWith(e))) fail(`${what}: console error: ${m.text()}`);
+  });
   page.on('pageerror', (e) => fail(`${what}: page error: ${e.message}`));
 }
 
@@ -514,11 +518,267 @@ async function reducedMotion(browser) {
   }
 }
 
+
+// ---- 4. the player's own pictures ----
+// The pictures inside a list file (.dxg), each as raw RGB through ImageMagick.
+function listPictures(file, where) {
+  const b = fs.readFileSync(file);
+  if (b.length < 12) throw new Error(`${file} is no list`);
+  const count = b.readUInt32LE(8);
+  const out = [];
+  let at = 12;
+  for (let i = 0; i < count; i++) {
+    at += 16 + 1 + 4;
+    const w = b.readUInt32LE(at);
+    const h = b.readUInt32LE(at + 4);
+    const size = b.readUInt32LE(at + 8);
+    at += 12;
+    const png = path.join(where, `item-${i}.png`);
+    fs.writeFileSync(png, b.subarray(at, at + size));
+    at += size;
+    out.push({ w, h, rgb: rawRgb(png) });
+  }
+  return out;
+}
+
+// How the pictures of two lists differ: items, pixels differing, the largest channel difference.
+function listDifference(a, b, where) {
+  fs.mkdirSync(path.join(where, 'a'), { recursive: true });
+  fs.mkdirSync(path.join(where, 'b'), { recursive: true });
+  const pa = listPictures(a, path.join(where, 'a'));
+  const pb = listPictures(b, path.join(where, 'b'));
+  if (pa.length !== pb.length) return { shape: `${pa.length} items against ${pb.length}` };
+  let pixels = 0;
+  let largest = 0;
+  for (let i = 0; i < pa.length; i++) {
+    if (pa[i].w !== pb[i].w || pa[i].h !== pb[i].h) return { shape: `item ${i} is ${pa[i].w} x ${pa[i].h} against ${pb[i].w} x ${pb[i].h}` };
+    const x = pa[i].rgb;
+    const y = pb[i].rgb;
+    for (let k = 0; k < x.length; k += 3) {
+      const d = Math.max(Math.abs(x[k] - y[k]), Math.abs(x[k + 1] - y[k + 1]), Math.abs(x[k + 2] - y[k + 2]));
+      if (d) pixels++;
+      largest = Math.max(largest, d);
+    }
+  }
+  return { pixels, largest };
+}
+
+// A ./data for the simulator: the built-in lists with puzzle N from LISTS[N] where given.
+function dataWith(name, lists) {
+  const dir = path.join(outDir, name);
+  fs.mkdirSync(path.join(dir, 'data'), { recursive: true });
+  for (const f of fs.readdirSync(path.join(buildDir, 'data'))) {
+    if (f.endsWith('.dxg')) fs.copyFileSync(path.join(buildDir, 'data', f), path.join(dir, 'data', f));
+  }
+  lists.forEach((list, n) => { if (list) fs.copyFileSync(list, path.join(dir, 'data', `puzzle${n}.dxg`)); });
+  return dir;
+}
+
+async function dropFile(page, player, file, x, y) {
+  const at = await player.client(x, y);
+  await page.evaluate(() => window.tamsorTest.forgetLastPicture());
+  await page.evaluate((name, b64, cx, cy) => {
+    const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+    const dt = new DataTransfer();
+    dt.items.add(new File([bytes], name));
+    const canvas = document.getElementById('game');
+    canvas.dispatchEvent(new DragEvent('dragover', { dataTransfer: dt, clientX: cx, clientY: cy, bubbles: true, cancelable: true }));
+    canvas.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, clientX: cx, clientY: cy, bubbles: true, cancelable: true }));
+  }, path.basename(file), fs.readFileSync(file).toString('base64'), ...at);
+  return settlePicture(page);
+}
+
+async function pickFile(page, file, n) {
+  await page.evaluate(() => window.tamsorTest.forgetLastPicture());
+  const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 10000 }), page.click(`#picture-${n}`)]);
+  await chooser.accept([file]);
+  return settlePicture(page);
+}
+
+async function settlePicture(page) {
+  return within(120, 'the picture made and kept', () => page.evaluate(() => {
+    const p = window.tamsorTest.pictures();
+    return p.last !== null && p.pending === 0 ? p : null;
+  }));
+}
+
+// The list the page keeps for picture N, read out of its IndexedDB into FILE.
+async function keptList(page, n, file) {
+  const b64 = await page.evaluate((key) => new Promise((resolve, reject) => {
+    const open = indexedDB.open('tamsor', 1);
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const get = open.result.transaction('pictures').objectStore('pictures').get(key);
+      get.onsuccess = () => {
+        open.result.close();
+        const bytes = get.result;
+        if (!bytes) return resolve(null);
+        let text = '';
+        for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+        resolve(btoa(text));
+      };
+      get.onerror = () => reject(get.error);
+    };
+  }), `tamsor-picture:/:puzzle${n}.dxg`);
+  if (b64 === null) return null;
+  fs.writeFileSync(file, Buffer.from(b64, 'base64'));
+  return file;
+}
+
+// A PNG and a JPEG dropped on the menu's two pictures make them those puzzles, as
+// tamsor-make-puzzle makes them on the desktop (the PNG's list picture for picture, the
+// JPEG's within the decoders' rounding); a reload keeps them; a text file chosen with the
+// bar's button gets the game's box and leaves the puzzle as it was; a PNG chosen with the
+// button makes that puzzle; "Built-in pictures" puts the game's own back, also after a reload.
+async function ownPictures(browser) {
+  const work = path.join(outDir, 'pictures');
+  fs.mkdirSync(work, { recursive: true });
+  const png = path.join(work, 'Sunset_Hill.png');
+  const jpeg = path.join(work, 'Harbour à l’aube.jpg');
+  const text = path.join(work, 'notes.txt');
+  const other = path.join(work, 'Ørsted “Nørreport”.png');
+  execFileSync('convert', ['-size', '720x500', 'gradient:#f0a040-#203080', '-swirl', '200', '(', '-size', '720x500', 'pattern:checkerboard', ')', '-compose', 'multiply', '-composite', png]);
+  execFileSync('convert', ['-seed', '7', '-size', '800x600', 'plasma:fractal', '-quality', '88', jpeg]);
+  execFileSync('convert', ['-size', '300x420', 'gradient:#ffffff-#102040', '-alpha', 'set', '-channel', 'A', '-evaluate', 'set', '60%', '+channel', other]);
+  fs.writeFileSync(text, 'Not a picture at all.\n');
+  const made = (input, title, name) => {
+    const out = path.join(work, name);
+    execFileSync(path.join(buildDir, 'tools', 'gen_data', 'tamsor-make-puzzle'), [input, title, out]);
+    return out;
+  };
+  const desktopPng = made(png, 'Sunset Hill', 'desktop-png.dxg');
+  const desktopJpeg = made(jpeg, 'Harbour à l’aube', 'desktop-jpeg.dxg');
+  const desktopOther = made(other, 'Ørsted “Nørreport”', 'desktop-other.dxg');
+
+  const server = await serveFolder(pageDir);
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1000, height: 750 });
+  watchConsole(page, 'own pictures', ['Cannot make a puzzle of "notes.txt"']);
+  const address = `http://127.0.0.1:${server.port}/`;
+  const toMenu = async () => {
+    const player = await openPaused(page, address);
+    await player.mouseMove(700, 300);
+    await player.frames(TO_MENU);
+    return player;
+  };
+  try {
+    let player = await toMenu();
+    const onPng = await dropFile(page, player, png, 180, 170);
+    const onJpeg = await dropFile(page, player, jpeg, 470, 380);
+    if (onPng.last !== 0 || onJpeg.last !== 1) fail(`the drops made pictures ${onPng.last} and ${onJpeg.last}, not 0 and 1`);
+    log(`own pictures: made in ${onPng.makeMs.toFixed(0)} ms (the PNG) and ${onJpeg.makeMs.toFixed(0)} ms (the JPEG)`);
+    const pagePng = await keptList(page, 0, path.join(work, 'page-png.dxg'));
+    const pageJpeg = await keptList(page, 1, path.join(work, 'page-jpeg.dxg'));
+    if (!pagePng || !pageJpeg) throw new Error('the page kept no list of the dropped pictures');
+    const pngDiff = listDifference(desktopPng, pagePng, path.join(work, 'cmp-png'));
+    if (pngDiff.shape || pngDiff.pixels) fail(`the PNG's list differs from tamsor-make-puzzle's: ${JSON.stringify(pngDiff)}`);
+    else log('own pictures: the dropped PNG\'s list has tamsor-make-puzzle\'s pictures, every pixel');
+    const jpegDiff = listDifference(desktopJpeg, pageJpeg, path.join(work, 'cmp-jpeg'));
+    log(`own pictures: the dropped JPEG's list against tamsor-make-puzzle's: ${JSON.stringify(jpegDiff)}`);
+    if (jpegDiff.shape || jpegDiff.largest > 6) fail(`the JPEG's list differs from tamsor-make-puzzle's by more than rounding: ${JSON.stringify(jpegDiff)}`);
+    const dropped = dataWith('data-dropped', [desktopPng, pageJpeg]);
+    await player.frames(1);
+    await player.shot('own_dropped');
+    player.check('own pictures dropped', dropped);
+
+    // A reload starts with them.
+    player = await toMenu();
+    await player.shot('own_reloaded');
+    player.check('own pictures after a reload', dropped);
+
+    // A text file chosen as a picture: the box, and the puzzle as it was.
+    const refused = await pickFile(page, text, 1);
+    const box = await page.evaluate(() => window.tamsorTest.errorText());
+    if (refused.last !== -2 || !box.startsWith('Cannot make a puzzle of "notes.txt": not a PNG or JPEG picture')) fail(`a text file chosen as a picture gave ${refused.last} and the box "${box}"`);
+    else log(`own pictures: a text file gets the box: ${box.split('\n')[0]}`);
+    await page.click('#error-ok');
+    await player.frames(1);
+    await player.shot('own_refused');
+    player.check('own pictures, a text file refused', dropped);
+
+    // A PNG with transparency and Windows-1252 quotes in its name, chosen with the button.
+    const picked = await pickFile(page, other, 1);
+    if (picked.last !== 1) fail(`the button's PNG made picture ${picked.last}, not 1`);
+    const pageOther = await keptList(page, 1, path.join(work, 'page-other.dxg'));
+    const otherDiff = listDifference(desktopOther, pageOther, path.join(work, 'cmp-other'));
+    if (otherDiff.shape || otherDiff.pixels) fail(`the chosen PNG's list differs from tamsor-make-puzzle's: ${JSON.stringify(otherDiff)}`);
+    await player.frames(1);
+    await player.shot('own_picked');
+    player.check('own pictures, one chosen with the button', dataWith('data-picked', [desktopPng, desktopOther]));
+
+    // The built-in pictures back, and still after a reload.
+    await page.click('#built-in');
+    await within(30, 'the built-in pictures back', () => page.evaluate(() => {
+      const p = window.tamsorTest.pictures();
+      return p.pending === 0 && !p.kept[0] && !p.kept[1];
+    }));
+    await player.frames(1);
+    await player.shot('own_built_in');
+    player.check('the built-in pictures back');
+    player = await toMenu();
+    await player.shot('own_built_in_reloaded');
+    player.check('the built-in pictures after a reload');
+    if (await keptList(page, 0, path.join(work, 'none.dxg'))) fail('the built-in button left a kept list');
+
+    // An unfinished game on a picture of the player's own goes on after a reload: the kept list
+    // is in place before the kept game is restored, so its lists' fingerprint is the same.
+    const again = await dropFile(page, player, png, 470, 380);
+    if (again.last !== 1) fail(`the PNG dropped again made picture ${again.last}, not 1`);
+    await player.click(470, 380);
+    await player.frames(1);
+    await player.click(500, 558);
+    await player.frames(60);
+    if (!(await page.evaluate(() => window.tamsorTest.gameOn()))) fail('no game on a picture of the player\'s own');
+    const warnings = [];
+    page.on('console', (m) => { if (m.type() === 'warning') warnings.push(m.text()); });
+    await page.goto(address, { waitUntil: 'load', timeout: 60000 });
+    await within(60, 'the page started again', () => page.evaluate(() => !!window.tamsorTest && window.tamsorTest.started()));
+    const resumed = await page.evaluate(() => ({ on: window.tamsorTest.gameOn(), restored: window.tamsorTest.restored() !== null }));
+    if (!resumed.on || !resumed.restored || warnings.length) fail(`a game on the player's own picture did not go on after a reload: ${JSON.stringify({ ...resumed, warnings })}`);
+    else log('own pictures: a game on the player\'s own picture goes on after a reload');
+    // The next page starts with nothing kept.
+    await page.evaluate(() => {
+      localStorage.clear();
+      return new Promise((resolve) => {
+        const gone = indexedDB.deleteDatabase('tamsor');
+        gone.onsuccess = gone.onerror = gone.onblocked = () => resolve();
+      });
+    });
+
+    // A storage whose writes fail: one note in the bar, the puzzle made all the same.
+    const full = await browser.newPage();
+    await full.setViewport({ width: 1000, height: 750 });
+    watchConsole(full, 'own pictures, storage full');
+    try {
+      await full.evaluateOnNewDocument(() => {
+        IDBObjectStore.prototype.put = () => { throw new DOMException('The storage is full', 'QuotaExceededError'); };
+      });
+      const p = await openPaused(full, address);
+      await p.mouseMove(700, 300);
+      await p.frames(TO_MENU);
+      const first = await dropFile(full, p, png, 180, 170);
+      const second = await dropFile(full, p, jpeg, 470, 380);
+      if (first.last !== 0 || second.last !== 1 || !/cannot be kept.*QuotaExceededError/.test(second.note)) fail(`with a full storage the drops gave ${JSON.stringify([first, second])}`);
+      else log(`own pictures: a full storage gives the note "${second.note}" and the puzzles are made`);
+      await p.frames(1);
+      await p.shot('own_unkept');
+      p.check('own pictures in a full storage', dropped);
+    } finally {
+      await full.close();
+    }
+  } finally {
+    await page.close();
+    await server.close();
+  }
+}
+
 async function main() {
   const profile = fs.mkdtempSync(path.join(outDir, 'profile-'));
   const browser = await launchBrowser(profile, ['--window-size=1000,750']);
   try {
-    for (const [name, part] of [['installed page', installedPage], ['phone', phone], ['reduced motion', reducedMotion]]) {
+    const parts = [['installed page', installedPage], ['phone', phone], ['reduced motion', reducedMotion], ['own pictures', ownPictures]];
+    // WEB_APP_ONLY names one part to run alone while working on it.
+    for (const [name, part] of parts.filter(([name]) => !process.env.WEB_APP_ONLY || name === process.env.WEB_APP_ONLY)) {
       try {
         await part(browser);
       } catch (e) {

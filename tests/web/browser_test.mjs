@@ -482,6 +482,40 @@ async function keptGame(browser) {
   }
 }
 
+// The recordings the page fetched as FLAC, decoded by the browser, have the samples of the
+// desktop's WAV files, which the browser decodes too, at the recording's own rate.
+async function recordings(page) {
+  const folder = path.join(buildDir, 'data', 'sounds');
+  const wavs = fs.readdirSync(folder).filter((f) => f.endsWith('.wav')).sort();
+  if (wavs.length !== 9) fail(`the native build has ${wavs.length} recordings, not 9`);
+  let unlike = 0;
+  for (const wav of wavs) {
+    const bytes = fs.readFileSync(path.join(folder, wav));
+    const rate = bytes.readUInt32LE(24);
+    const samples = bytes.readUInt32LE(40) / 2;
+    const said = await page.evaluate(async (name, wavBase64, sampleRate) => {
+      const wavBytes = Uint8Array.from(atob(wavBase64), (c) => c.charCodeAt(0)).buffer;
+      const response = await fetch('sounds/' + name.replace(/\.wav$/, '.flac'));
+      if (!response.ok) return { error: `HTTP ${response.status}` };
+      const decode = (b) => new OfflineAudioContext(1, 1, sampleRate).decodeAudioData(b);
+      const [flac, plain] = await Promise.all([decode(await response.arrayBuffer()), decode(wavBytes)]);
+      const a = flac.getChannelData(0);
+      const b = plain.getChannelData(0);
+      let differ = Math.abs(a.length - b.length);
+      for (let i = 0; i < Math.min(a.length, b.length); i++) if (a[i] !== b[i]) differ++;
+      return { length: a.length, rate: flac.sampleRate, channels: flac.numberOfChannels, differ };
+    }, wav, bytes.toString('base64'), rate);
+    if (said.error) {
+      unlike++;
+      fail(`${wav}: the page's FLAC: ${said.error}`);
+    } else if (said.differ || said.length !== samples || said.rate !== rate || said.channels !== 1) {
+      unlike++;
+      fail(`${wav}: the page's FLAC decodes to ${said.length} samples at ${said.rate} Hz in ${said.channels} channels, ${said.differ} unlike the WAV's ${samples}`);
+    }
+  }
+  if (!unlike) log(`the ${wavs.length} recordings the page fetched as FLAC decode to the desktop's WAV samples`);
+}
+
 async function main() {
   // 1. What the page must show and play: the simulator's run of the same script.
   const opened = runSim(opening);
@@ -569,6 +603,7 @@ async function main() {
     if (started.some((n, i) => n === 0 && calls.some((c) => c.op === 'play' && c.index === i && c.frame >= unlockFrame))) {
       fail('a sound the game played after the first click never started through Web Audio');
     }
+    await recordings(page);
     await hiddenTab(browser, port);
     await missingList(browser);
     await keptGame(browser);

@@ -14,8 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "drop/picture_drop.h"
 #include "media/display.h"
-#include "media/embedded_sounds.h"
+#include "media/dxg.h"
 #include "media/error_boxes.h"
 #include "media/game_error.h"
 #include "media/shown_picture.h"
@@ -180,11 +181,19 @@ struct PageGame {
 // The page has one game; the entry points below reach it here.
 std::unique_ptr<PageGame> game;
 
+// Recording `index` of the game's table; null for an index out of it.
+const media::Recording* RecordingAt(int index) {
+  return index >= 0 && index < media::kSoundCount
+             ? &media::kRecordings[static_cast<std::size_t>(index)]
+             : nullptr;
+}
+
 }  // namespace
 
 }  // namespace tamsor::web
 
 using tamsor::web::game;
+using tamsor::web::RecordingAt;
 
 extern "C" {
 
@@ -322,23 +331,21 @@ EMSCRIPTEN_KEEPALIVE int tamsor_keep_leaving(double nowMs) {
 EMSCRIPTEN_KEEPALIVE int tamsor_game_on() { return game && game->On() ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE int tamsor_pieces_left() { return game ? game->PiecesLeft() : 0; }
 
-// The recordings the game carries, for the page to decode.
+// The recordings, for the page to fetch and decode: the page carries each beside the game as
+// FLAC (sounds/ and the recording's name with .flac for .wav), the same samples as the
+// desktop's WAV in about 60 % of the bytes.
 EMSCRIPTEN_KEEPALIVE int tamsor_sound_count() { return tamsor::media::kSoundCount; }
-EMSCRIPTEN_KEEPALIVE const unsigned char* tamsor_sound_data(int index) {
-  return index >= 0 && index < tamsor::media::kSoundCount
-             ? tamsor::media::kEmbeddedSounds[index].data
-             : nullptr;
+EMSCRIPTEN_KEEPALIVE const char* tamsor_sound_file(int index) {
+  const tamsor::media::Recording* r = RecordingAt(index);
+  return r != nullptr ? r->fileName : "";
 }
-EMSCRIPTEN_KEEPALIVE int tamsor_sound_size(int index) {
-  return index >= 0 && index < tamsor::media::kSoundCount
-             ? static_cast<int>(tamsor::media::kEmbeddedSounds[index].size)
-             : 0;
+EMSCRIPTEN_KEEPALIVE int tamsor_sound_rate(int index) {
+  const tamsor::media::Recording* r = RecordingAt(index);
+  return r != nullptr ? r->sampleRate : 0;
 }
 EMSCRIPTEN_KEEPALIVE int tamsor_sound_looped(int index) {
-  return index >= 0 && index < tamsor::media::kSoundCount &&
-                 tamsor::media::kEmbeddedSounds[index].looped
-             ? 1
-             : 0;
+  const tamsor::media::Recording* r = RecordingAt(index);
+  return r != nullptr && r->looped ? 1 : 0;
 }
 
 // What the page's script takes from the game instead of repeating it: the four lists it puts
@@ -362,6 +369,84 @@ EMSCRIPTEN_KEEPALIVE double tamsor_mix_volume() { return tamsor::media::kMixVolu
 // game from now on starts with the sparks and the rocking switched off.
 EMSCRIPTEN_KEEPALIVE void tamsor_reduce_motion(int reduced) {
   if (game) game->game.Form().ReduceMotion(reduced != 0);
+}
+
+// ---- the player's own pictures ----
+// A PNG or JPEG the page has written to its file system, dropped at (left, top) CSS pixels
+// from the canvas's corner shown width x height, or chosen with the bar's button for menu
+// picture `picture`: made into that puzzle by the desktop's own drop (drop/picture_drop.h),
+// its list written to /player/puzzleN.dxg for the page to keep. Returns the picture made
+// (0 or 1), -1 when nothing happened (not on the menu, not on a picture, not a picture
+// file), -2 when it was refused (the box says why).
+namespace {
+const char* const kPlayerDir = "/player";
+int Outcome(tamsor::drop::DropOutcome outcome, int picture) {
+  using tamsor::drop::DropOutcome;
+  return outcome == DropOutcome::kReplaced ? picture : outcome == DropOutcome::kRefused ? -2 : -1;
+}
+}  // namespace
+
+EMSCRIPTEN_KEEPALIVE int tamsor_drop_picture(const char* path, double left, double top,
+                                             double width, double height) {
+  if (!game || path == nullptr) return -1;
+  int x = 0, y = 0;
+  if (!tamsor::web::GameCoordinate(left, width, tamsor::web::kWidth, x) ||
+      !tamsor::web::GameCoordinate(top, height, tamsor::web::kHeight, y))
+    return -1;
+  auto& form = game->game.Form();
+  const int picture = tamsor::drop::MenuPictureAt(form, x, y);
+  return Outcome(tamsor::drop::DropFile(form, path, x, y, kPlayerDir, game->errors), picture);
+}
+
+// What the bar's button chose for menu picture `picture`: any file, which the player chose as
+// a picture, so one that is none gets the box.
+EMSCRIPTEN_KEEPALIVE int tamsor_pick_picture(const char* path, int picture) {
+  if (!game || path == nullptr || picture < 0 || picture > 1) return -1;
+  return Outcome(
+      tamsor::drop::MakeMenuPicture(game->game.Form(), path, picture, kPlayerDir, game->errors),
+      picture);
+}
+
+// 1 while the menu shows with its pictures to drop on (no other screen, no shutter).
+EMSCRIPTEN_KEEPALIVE int tamsor_menu_showing() {
+  if (!game) return 0;
+  const auto& area = tamsor::place::kPicture0Area;
+  return tamsor::drop::MenuPictureAt(game->game.Form(), (area.left + area.right) / 2,
+                                     (area.top + area.bottom) / 2) == 0
+             ? 1
+             : 0;
+}
+
+// The list at `path` (the built-in one the page fetched) back in place of menu picture
+// `picture`, while the menu shows. Returns 1 when it is.
+EMSCRIPTEN_KEEPALIVE int tamsor_use_puzzle_list(const char* path, int picture) {
+  if (!game || path == nullptr || picture < 0 || picture > 1 || tamsor_menu_showing() != 1)
+    return 0;
+  try {
+    tamsor::drop::UsePuzzleList(game->game.Form(), picture, path);
+  } catch (const std::exception& e) {
+    game->errors.ShowError(tamsor::media::BoxText(e.what()));
+    return 0;
+  }
+  return 1;
+}
+
+// Why the list file at `path` cannot be loaded ("" when it can): the page checks a kept list
+// before it puts it in the game's ./data, so a damaged one is dropped, not shown in a box at
+// every start.
+EMSCRIPTEN_KEEPALIVE const char* tamsor_check_list(const char* path) {
+  static std::string why;
+  why.clear();
+  try {
+    tamsor::media::ImageList list;
+    tamsor::media::LoadImageList(list, path);
+    if (list.Count() != tamsor::item::kPuzzleCount)
+      why = "it holds " + std::to_string(list.Count()) + " items, not a puzzle's " +
+            std::to_string(tamsor::item::kPuzzleCount);
+  } catch (const std::exception& e) {
+    why = e.what();
+  }
+  return why.c_str();
 }
 
 }  // extern "C"
