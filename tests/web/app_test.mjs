@@ -13,25 +13,11 @@ import { execFileSync } from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
-import { launchBrowser, serveFolder, within } from './page_server.mjs';
+import { beginTest, launchBrowser, serveFolder, within } from './page_server.mjs';
 
-const [pageDir, buildDir, outDir, sourceDir] = process.argv.slice(2);
-if (!sourceDir) {
-  console.error('usage: node app_test.mjs PAGE_DIR BUILD_DIR OUT_DIR SOURCE_DIR');
-  process.exit(2);
-}
-const sim = path.resolve(buildDir, 'tamsor-sim');
-const refDir = path.join(outDir, 'ref');
-fs.rmSync(outDir, { recursive: true, force: true });
-fs.mkdirSync(refDir, { recursive: true });
-
-const began = Date.now();
-const log = (text) => console.log(`web_app: [${((Date.now() - began) / 1000).toFixed(1)} s] ${text}`);
-let failed = false;
-function fail(text) {
-  console.error(`web_app: FAIL: ${text}`);
-  failed = true;
-}
+const test = beginTest('web_app', 'node app_test.mjs PAGE_DIR BUILD_DIR OUT_DIR SOURCE_DIR', 4);
+const [pageDir, buildDir, outDir, sourceDir] = test.args;
+const { sim, refDir, log, fail } = test;
 
 const SEED = 1;
 const PAUSE_AT = 54;  // the paced loop stops here; the test steps the rest
@@ -789,7 +775,7 @@ async function main() {
     await browser.close();
     fs.rmSync(profile, { recursive: true, force: true });
   }
-  if (failed) {
+  if (test.failed()) {
     console.error(`web_app: pictures and screenshots are in ${outDir}`);
     process.exit(1);
   }

@@ -13,25 +13,11 @@
 import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { launchBrowser, startServer, within } from './page_server.mjs';
+import { beginTest, launchBrowser, startServer, within } from './page_server.mjs';
 
-const [pageDir, buildDir, outDir] = process.argv.slice(2);
-if (!outDir) {
-  console.error('usage: node browser_test.mjs PAGE_DIR BUILD_DIR OUT_DIR');
-  process.exit(2);
-}
-const sim = path.join(buildDir, 'tamsor-sim');
-const refDir = path.join(outDir, 'ref');
-fs.rmSync(outDir, { recursive: true, force: true });
-fs.mkdirSync(refDir, { recursive: true });
-
-const started = Date.now();
-const log = (text) => console.log(`web_browser: [${((Date.now() - started) / 1000).toFixed(1)} s] ${text}`);
-let failed = false;
-function fail(text) {
-  console.error(`web_browser: FAIL: ${text}`);
-  failed = true;
-}
+const test = beginTest('web_browser', 'node browser_test.mjs PAGE_DIR BUILD_DIR OUT_DIR', 3);
+const [pageDir, buildDir, outDir] = test.args;
+const { sim, refDir, log, fail } = test;
 
 // ---- the script both sides play ----
 // Steps: { frames }, { move: [x, y] }, { press }, { release }, { key: 'up'|'down', on },
@@ -616,7 +602,7 @@ async function main() {
     if (/" [45]\d\d /.test(r)) problems.push(`server: ${r}`);
   }
   for (const p of problems) fail(p);
-  if (failed) {
+  if (test.failed()) {
     console.error(`web_browser: pictures and screenshots are in ${outDir}`);
     process.exit(1);
   }

@@ -1,7 +1,38 @@
 // page_server.mjs: what the page's test and its benchmark (bench/web_bench.mjs) share: a local
 // server for a page folder, headless Chromium as both drive it, and bounded waits.
 import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
 import puppeteer from 'puppeteer-core';
+
+// The start of a page test NAME: its arguments (USAGE and exit status 2 when fewer than COUNT
+// are given; the third is the output folder, emptied, with ref/ in it for the simulator's
+// pictures), its log lines timed from now, and its failures (`fail` says one and the test goes
+// on; `failed()` says whether any was said).
+export function beginTest(name, usage, count) {
+  const args = process.argv.slice(2);
+  if (args.length < count) {
+    console.error(`usage: ${usage}`);
+    process.exit(2);
+  }
+  const outDir = args[2];
+  const refDir = path.join(outDir, 'ref');
+  fs.rmSync(outDir, { recursive: true, force: true });
+  fs.mkdirSync(refDir, { recursive: true });
+  const began = Date.now();
+  let failures = 0;
+  return {
+    args,
+    refDir,
+    sim: path.resolve(args[1], 'tamsor-sim'),
+    log: (text) => console.log(`${name}: [${((Date.now() - began) / 1000).toFixed(1)} s] ${text}`),
+    fail: (text) => {
+      console.error(`${name}: FAIL: ${text}`);
+      failures++;
+    },
+    failed: () => failures > 0,
+  };
+}
 
 // A local HTTP server for DIR on a free port: { server, port, requests }, where requests
 // collects the server's log lines (one per request, with its status).
