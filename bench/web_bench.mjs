@@ -67,6 +67,7 @@ async function main() {
   const browser = await launchBrowser(profile);
   try {
     if (!process.env.MENU_ONLY) await frameWeightAndLoad(browser, port);
+    if (process.env.FRAMES_ONLY) return;
     await menuComparison(browser, port);
   } finally {
     await browser.close();
@@ -89,7 +90,7 @@ async function frameWeightAndLoad(browser, port) {
   }
   const n = median(native.map((r) => r.frameMicros));
   const w = median(web.map((r) => r.frameMicros));
-  console.log('## The heaviest game frame');
+  console.log('## The heaviest game frame: seven tray pieces rocking, a piece held, 51 sparks, the hint on');
   console.log(`native:  ${native.map((r) => r.frameMicros).join(' / ')} us (median ${n})`);
   console.log(`browser: ${web.map((r) => r.frameMicros).join(' / ')} us (median ${w})`);
   console.log(`browser / native: ${(w / n).toFixed(2)} (medians)`);
@@ -99,6 +100,31 @@ async function frameWeightAndLoad(browser, port) {
   console.log(`fastest rounds: native ${nf} us, browser ${wf} us, browser / native ${(wf / nf).toFixed(2)}`);
   const sums = new Set([...native, ...web].map((r) => r.checksum));
   console.log(`pixel checksums: ${[...sums].join(', ')}${sums.size === 1 ? ' (the same frame everywhere)' : ' (DIFFERENT)'}`);
+
+  // The parts of a shown frame, each the median of the runs' medians.
+  console.log('\n## The parts of a shown frame (us, medians of the runs)');
+  console.log('| part | native | browser | browser / native |');
+  console.log('|---|---|---|---|');
+  const parts = [
+    ['idle menu: the frame routine drawing', 'menuDraw'],
+    ['idle menu: finding what changed (nothing)', 'menuChanges'],
+    ['heaviest game frame: the frame routine drawing', 'frameMicros'],
+    ['heaviest game frame after the one before: finding what changed', 'gameChanges'],
+    ['heaviest game frame: converting the changed parts to the canvas\'s bytes', 'gameConvert'],
+    ['every pixel changed (menu against game): finding what changed', 'wholeChanges'],
+    ['every pixel changed: converting the whole picture', 'wholeConvert'],
+  ];
+  for (const [label, key] of parts) {
+    const a = median(native.map((r) => r[key]));
+    const b = median(web.map((r) => r[key]));
+    console.log(`| ${label} | ${a} | ${b} | ${(b / a).toFixed(2)} |`);
+  }
+  const shownN = ['frameMicros', 'gameChanges', 'gameConvert'].reduce((t, k) => t + median(native.map((r) => r[k])), 0);
+  const shownW = ['frameMicros', 'gameChanges', 'gameConvert'].reduce((t, k) => t + median(web.map((r) => r[k])), 0);
+  console.log(`| heaviest game frame shown (the three above together; the page's putImageData not included) | ${shownN.toFixed(1)} | ${shownW.toFixed(1)} | ${(shownW / shownN).toFixed(2)} |`);
+  console.log(`changed parts of the heaviest game frame: ${web[0].gameRects} rectangle(s), ${web[0].gamePixels} pixels`);
+
+  if (process.env.FRAMES_ONLY) return;
 
   // 2. The page's weight.
   const rows = pageWeight();
