@@ -5,8 +5,13 @@
 // the idle menu takes on the page's thread (with BEFORE_PAGE_DIR, an older build's page beside
 // it, taking turns).
 //
+// The frame benchmark also times the parts of a shown frame on both sides (the frame routine's
+// drawing, finding what changed, converting the changed parts to the canvas's bytes) for the
+// idle menu, the heaviest game frame and a picture changed everywhere.
+//
 //   node web_bench.mjs NATIVE_FRAME_TIME PAGE_DIR [BEFORE_PAGE_DIR]
 //   MENU_ONLY=1 node web_bench.mjs - PAGE_DIR BEFORE_PAGE_DIR    (only the menu's comparison)
+//   FRAMES_ONLY=1 node web_bench.mjs NATIVE_FRAME_TIME PAGE_DIR  (only the frames, both sides)
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -56,9 +61,22 @@ async function menuFrames(browser, port) {
     }
     return out;
   }, MENU_FRAMES);
+  // The same frames run back to back, ten in an animation frame: what a frame costs when the
+  // one before it has just run (its pictures and surfaces still in the processor's caches).
+  const batches = await page.evaluate(async (n) => {
+    const out = [];
+    for (let i = 0; i < n; i++) {
+      await new Promise((r) => requestAnimationFrame(r));
+      const t0 = performance.now();
+      for (let k = 0; k < 10; k++) window.tamsorTest.step(1);
+      out.push((performance.now() - t0) / 10);
+    }
+    return out;
+  }, MENU_FRAMES / 10);
   await page.close();
   const sorted = [...times].sort((a, b) => a - b);
-  return { mean: times.reduce((a, b) => a + b, 0) / times.length, median: sorted[Math.floor(sorted.length / 2)] };
+  return { mean: times.reduce((a, b) => a + b, 0) / times.length, median: sorted[Math.floor(sorted.length / 2)],
+    backToBack: median(batches) };
 }
 
 async function main() {
@@ -164,6 +182,7 @@ async function menuComparison(browser, port) {
     for (const side of sides) {
       const rounds = got.get(side.name);
       console.log(`${side.name}: mean ${rounds.map((r) => r.mean.toFixed(3)).join(' / ')}; median frame ${rounds.map((r) => r.median.toFixed(3)).join(' / ')} (median of the means ${median(rounds.map((r) => r.mean)).toFixed(3)})`);
+      console.log(`${side.name}, back to back: ${rounds.map((r) => r.backToBack.toFixed(3)).join(' / ')} (median ${median(rounds.map((r) => r.backToBack)).toFixed(3)})`);
     }
     if (before) {
       const b = median(got.get('before').map((r) => r.mean));

@@ -163,7 +163,16 @@ void ToCanvasBytes(const Surface& surface, const Rect& r, std::vector<std::uint3
     std::uint32_t* out = rgba.data() + static_cast<std::size_t>(y) * surface.width;
     // Little-endian words 0xFFBBGGRR.
     int x = r.left;
-#if TAMSOR_IMAGE_SSE2
+#if defined(__wasm_simd128__)
+    // One byte shuffle a step (R and B change places) and the alpha set.
+    const v128_t opaque = wasm_u32x4_splat(0xFF000000u);
+    for (; x + 4 <= r.right; x += 4) {
+      const v128_t p = wasm_v128_load(in + x);
+      wasm_v128_store(out + x, wasm_v128_or(wasm_i8x16_shuffle(p, p, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9,
+                                                               8, 11, 14, 13, 12, 15),
+                                            opaque));
+    }
+#elif TAMSOR_IMAGE_SSE2
     const __m128i redBlue = _mm_set1_epi32(0x00FF00FF);
     const __m128i green = _mm_set1_epi32(0x0000FF00);
     const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
