@@ -19,7 +19,7 @@ namespace {
 #if defined(__wasm_simd128__)
 // In the browser a memcpy of 512 bytes or more is a call out to the page's script (a
 // copyWithin on the whole memory), which costs more than the copy for the spans of a row:
-// those are copied here, sixteen bytes a step. Whole pictures still go out in one call.
+// those are copied here, sixteen pixels a step. Whole pictures still go out in one call.
 constexpr std::int64_t kCallOutPixels = 4096;
 #endif
 
