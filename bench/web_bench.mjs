@@ -5,8 +5,13 @@
 // the idle menu takes on the page's thread (with BEFORE_PAGE_DIR, an older build's page beside
 // it, taking turns).
 //
+// The frame benchmark also times the parts of a shown frame on both sides (the frame routine's
+// drawing, finding what changed, converting the changed parts to the canvas's bytes) for the
+// idle menu, the heaviest game frame and a picture changed everywhere.
+//
 //   node web_bench.mjs NATIVE_FRAME_TIME PAGE_DIR [BEFORE_PAGE_DIR]
 //   MENU_ONLY=1 node web_bench.mjs - PAGE_DIR BEFORE_PAGE_DIR    (only the menu's comparison)
+//   FRAMES_ONLY=1 node web_bench.mjs NATIVE_FRAME_TIME PAGE_DIR  (only the frames, both sides)
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -56,9 +61,22 @@ async function menuFrames(browser, port) {
     }
     return out;
   }, MENU_FRAMES);
+  // The same frames run back to back, ten in an animation frame: what a frame costs when the
+  // one before it has just run (its pictures and surfaces still in the processor's caches).
+  const batches = await page.evaluate(async (n) => {
+    const out = [];
+    for (let i = 0; i < n; i++) {
+      await new Promise((r) => requestAnimationFrame(r));
+      const t0 = performance.now();
+      for (let k = 0; k < 10; k++) window.tamsorTest.step(1);
+      out.push((performance.now() - t0) / 10);
+    }
+    return out;
+  }, MENU_FRAMES / 10);
   await page.close();
   const sorted = [...times].sort((a, b) => a - b);
-  return { mean: times.reduce((a, b) => a + b, 0) / times.length, median: sorted[Math.floor(sorted.length / 2)] };
+  return { mean: times.reduce((a, b) => a + b, 0) / times.length, median: sorted[Math.floor(sorted.length / 2)],
+    backToBack: median(batches) };
 }
 
 async function main() {
@@ -67,6 +85,7 @@ async function main() {
   const browser = await launchBrowser(profile);
   try {
     if (!process.env.MENU_ONLY) await frameWeightAndLoad(browser, port);
+    if (process.env.FRAMES_ONLY) return;
     await menuComparison(browser, port);
   } finally {
     await browser.close();
@@ -89,7 +108,7 @@ async function frameWeightAndLoad(browser, port) {
   }
   const n = median(native.map((r) => r.frameMicros));
   const w = median(web.map((r) => r.frameMicros));
-  console.log('## The heaviest game frame');
+  console.log('## The heaviest game frame: seven tray pieces rocking, a piece held, 51 sparks, the hint on');
   console.log(`native:  ${native.map((r) => r.frameMicros).join(' / ')} us (median ${n})`);
   console.log(`browser: ${web.map((r) => r.frameMicros).join(' / ')} us (median ${w})`);
   console.log(`browser / native: ${(w / n).toFixed(2)} (medians)`);
@@ -99,6 +118,31 @@ async function frameWeightAndLoad(browser, port) {
   console.log(`fastest rounds: native ${nf} us, browser ${wf} us, browser / native ${(wf / nf).toFixed(2)}`);
   const sums = new Set([...native, ...web].map((r) => r.checksum));
   console.log(`pixel checksums: ${[...sums].join(', ')}${sums.size === 1 ? ' (the same frame everywhere)' : ' (DIFFERENT)'}`);
+
+  // The parts of a shown frame, each the median of the runs' medians.
+  console.log('\n## The parts of a shown frame (us, medians of the runs)');
+  console.log('| part | native | browser | browser / native |');
+  console.log('|---|---|---|---|');
+  const parts = [
+    ['idle menu: the frame routine drawing', 'menuDraw'],
+    ['idle menu: finding what changed (nothing)', 'menuChanges'],
+    ['heaviest game frame: the frame routine drawing', 'frameMicros'],
+    ['heaviest game frame after the one before: finding what changed', 'gameChanges'],
+    ['heaviest game frame: converting the changed parts to the canvas\'s bytes', 'gameConvert'],
+    ['every pixel changed (menu against game): finding what changed', 'wholeChanges'],
+    ['every pixel changed: converting the whole picture', 'wholeConvert'],
+  ];
+  for (const [label, key] of parts) {
+    const a = median(native.map((r) => r[key]));
+    const b = median(web.map((r) => r[key]));
+    console.log(`| ${label} | ${a} | ${b} | ${(b / a).toFixed(2)} |`);
+  }
+  const shownN = ['frameMicros', 'gameChanges', 'gameConvert'].reduce((t, k) => t + median(native.map((r) => r[k])), 0);
+  const shownW = ['frameMicros', 'gameChanges', 'gameConvert'].reduce((t, k) => t + median(web.map((r) => r[k])), 0);
+  console.log(`| heaviest game frame shown (the three above together; the page's putImageData not included) | ${shownN.toFixed(1)} | ${shownW.toFixed(1)} | ${(shownW / shownN).toFixed(2)} |`);
+  console.log(`changed parts of the heaviest game frame: ${web[0].gameRects} rectangle(s), ${web[0].gamePixels} pixels`);
+
+  if (process.env.FRAMES_ONLY) return;
 
   // 2. The page's weight.
   const rows = pageWeight();
@@ -138,6 +182,7 @@ async function menuComparison(browser, port) {
     for (const side of sides) {
       const rounds = got.get(side.name);
       console.log(`${side.name}: mean ${rounds.map((r) => r.mean.toFixed(3)).join(' / ')}; median frame ${rounds.map((r) => r.median.toFixed(3)).join(' / ')} (median of the means ${median(rounds.map((r) => r.mean)).toFixed(3)})`);
+      console.log(`${side.name}, back to back: ${rounds.map((r) => r.backToBack.toFixed(3)).join(' / ')} (median ${median(rounds.map((r) => r.backToBack)).toFixed(3)})`);
     }
     if (before) {
       const b = median(got.get('before').map((r) => r.mean));

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # web_bench.sh: the page against the desktop in one run (bench/web_bench.mjs): the heaviest
-# frame natively and in headless Chromium, the page's compressed weight, the time to its first
-# picture, a frame of the idle menu. Builds what it needs: a native Release build in
+# frame natively and in headless Chromium with the parts of a shown frame (drawing, finding what
+# changed, converting it) side by side, the page's compressed weight, the time to its first
+# picture, a frame of the idle menu (one an animation frame, and back to back). Builds what it needs: a native Release build in
 # build/bench-web-native, the page with the browser's frame benchmark in build/bench-web,
 # puppeteer-core from tests/web's lock. BEFORE_PAGE=DIR adds an older build's page folder (made
 # the same way from that commit) to the menu's comparison.

@@ -183,6 +183,39 @@ TEST(DrawingCopy, ClipsAtEveryEdge) {
   }
 }
 
+// A background as wide as the surface, prepared through its list (so it copies by spans): drawn
+// whole across, its rows are one copy; moved off the left edge or cut at the right they are
+// copied row by row. Either way each pixel is the picture's, the rest untouched; a second
+// pattern below the first is drawn from its own rows.
+TEST(DrawingCopy, PicturesAsWideAsTheSurface) {
+  ImageList list;
+  ImageItem wide = Numbered(40, 14);
+  wide.patternHeight = 7;
+  list.Items().push_back(wide);
+  list.Prepare(true);
+  const ImageItem& item = list.Item(0);
+  struct Case {
+    int x, y, pattern;
+  };
+  const Case cases[] = {{0, 0, 0}, {0, 3, 0},  {0, -4, 1}, {0, 6, 1},
+                        {1, 2, 0}, {-1, 2, 1}, {0, 10, 0}, {0, -7, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " pattern " << c.pattern);
+    Surface s = Canvas(40, 10, 0x010101);
+    item.DrawImage(s, c.x, c.y, c.pattern);
+    Surface want = Canvas(40, 10, 0x010101);
+    for (int y = 0; y < 7; ++y) {
+      for (int x = 0; x < 40; ++x) {
+        const int tx = c.x + x;
+        const int ty = c.y + y;
+        if (tx >= 0 && tx < 40 && ty >= 0 && ty < 10)
+          want.Row(ty)[tx] = Src(item, x, 7 * c.pattern + y);
+      }
+    }
+    EXPECT_EQ(FirstDifference(s, want), "");
+  }
+}
+
 TEST(DrawingCopy, FollowsTheSurfacesActualSize) {
   const ImageItem tile = Numbered(50, 50);
   Surface one = Canvas(1, 1);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -128,6 +129,35 @@ TEST(ShownPicture, WholeOnTheFirstShowingANewSizeAndWhenAsked) {
     other.Reset(w, h);
     EXPECT_EQ(shown.Take(other), (Rects{{0, 0, w, h}})) << w << "x" << h;
     EXPECT_TRUE(shown.Take(other).empty()) << w << "x" << h;
+  }
+}
+
+// The canvas's bytes for the changed parts: R, G, B, 255 from each 0x00RRGGBB pixel (a stray
+// top byte ignored), in every column the rectangle holds, four at a time and the odd ones
+// after them, and nothing outside it.
+TEST(ToCanvasBytes, ConvertsExactlyTheRectangle) {
+  Surface s = Noise(13, 4, 7);
+  s.Row(1)[2] = 0xAB123456u;
+  s.Row(2)[9] = 0xFFFFFFFFu;
+  const std::vector<Rect> rects = {{0, 0, 13, 4}, {2, 1, 3, 2},  {1, 1, 6, 3},
+                                   {3, 0, 11, 4}, {9, 2, 13, 3}, {4, 3, 4, 4}};
+  for (const Rect& r : rects) {
+    constexpr std::uint32_t kUntouched = 0x5A5A5A5Au;
+    std::vector<std::uint32_t> rgba(s.pixels.size(), kUntouched);
+    ToCanvasBytes(s, r, rgba);
+    for (int y = 0; y < s.height; ++y) {
+      for (int x = 0; x < s.width; ++x) {
+        const std::uint32_t p = s.Row(y)[x];
+        const std::uint32_t got = rgba[static_cast<std::size_t>(y) * s.width + x];
+        const bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+        const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(p >> 16),
+                                       static_cast<std::uint8_t>(p >> 8),
+                                       static_cast<std::uint8_t>(p), 255};
+        std::uint32_t want = kUntouched;
+        if (inside) std::memcpy(&want, bytes, sizeof want);
+        EXPECT_EQ(got, want) << Text(r) << " at " << x << "," << y << " from " << std::hex << p;
+      }
+    }
   }
 }
 

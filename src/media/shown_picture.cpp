@@ -4,13 +4,42 @@
 #include <algorithm>
 #include <cstring>
 
+#include "media/pattern_area.h"
+
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
+
 namespace tamsor::media {
 
 namespace {
 
+#if defined(__wasm_simd128__)
+// The browser's memcmp goes a word at a time; sixteen pixels a step here, the differences
+// gathered and tested once. A row of the picture is 800 pixels: 50 steps.
+bool Same(const std::uint32_t* a, const std::uint32_t* b, int count) {
+  int i = 0;
+  for (; i + 16 <= count; i += 16) {
+    const v128_t d0 = wasm_v128_xor(wasm_v128_load(a + i), wasm_v128_load(b + i));
+    const v128_t d1 = wasm_v128_xor(wasm_v128_load(a + i + 4), wasm_v128_load(b + i + 4));
+    const v128_t d2 = wasm_v128_xor(wasm_v128_load(a + i + 8), wasm_v128_load(b + i + 8));
+    const v128_t d3 = wasm_v128_xor(wasm_v128_load(a + i + 12), wasm_v128_load(b + i + 12));
+    if (wasm_v128_any_true(wasm_v128_or(wasm_v128_or(d0, d1), wasm_v128_or(d2, d3)))) return false;
+  }
+  for (; i + 4 <= count; i += 4) {
+    if (wasm_v128_any_true(wasm_v128_xor(wasm_v128_load(a + i), wasm_v128_load(b + i))))
+      return false;
+  }
+  for (; i < count; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+#else
 bool Same(const std::uint32_t* a, const std::uint32_t* b, int count) {
   return std::memcmp(a, b, static_cast<std::size_t>(count) * sizeof(std::uint32_t)) == 0;
 }
+#endif
 
 }  // namespace
 
@@ -126,6 +155,40 @@ const std::vector<Rect>& ShownPicture::Take(const Surface& surface) {
   }
   rects_.resize(kept);
   return rects_;
+}
+
+void ToCanvasBytes(const Surface& surface, const Rect& r, std::vector<std::uint32_t>& rgba) {
+  for (int y = r.top; y < r.bottom; ++y) {
+    const std::uint32_t* in = surface.Row(y);
+    std::uint32_t* out = rgba.data() + static_cast<std::size_t>(y) * surface.width;
+    // Little-endian words 0xFFBBGGRR.
+    int x = r.left;
+#if defined(__wasm_simd128__)
+    // One byte shuffle a step (R and B change places) and the alpha set.
+    const v128_t opaque = wasm_u32x4_splat(0xFF000000u);
+    for (; x + 4 <= r.right; x += 4) {
+      const v128_t p = wasm_v128_load(in + x);
+      wasm_v128_store(out + x, wasm_v128_or(wasm_i8x16_shuffle(p, p, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9,
+                                                               8, 11, 14, 13, 12, 15),
+                                            opaque));
+    }
+#elif TAMSOR_IMAGE_SSE2
+    const __m128i redBlue = _mm_set1_epi32(0x00FF00FF);
+    const __m128i green = _mm_set1_epi32(0x0000FF00);
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; x + 4 <= r.right; x += 4) {
+      const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+      const __m128i rb = _mm_and_si128(p, redBlue);
+      const __m128i swapped = _mm_or_si128(_mm_srli_epi32(rb, 16), _mm_slli_epi32(rb, 16));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                       _mm_or_si128(_mm_or_si128(swapped, _mm_and_si128(p, green)), opaque));
+    }
+#endif
+    for (; x < r.right; ++x) {
+      const std::uint32_t p = in[x];
+      out[x] = 0xFF000000u | (p >> 16 & 0xFFu) | (p & 0xFF00u) | (p & 0xFFu) << 16;
+    }
+  }
 }
 
 }  // namespace tamsor::media

@@ -49,4 +49,8 @@ class ShownPicture {
   std::vector<Rect> rects_;
 };
 
+// Writes the rectangle `r` of `surface` into `rgba` (a picture of the surface's size) in the
+// canvas's bytes: each 0x00RRGGBB pixel as R, G, B, 255.
+void ToCanvasBytes(const Surface& surface, const Rect& r, std::vector<std::uint32_t>& rgba);
+
 }  // namespace tamsor::media

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
+
 #include "media/image.h"
 #include "media/pattern_area.h"
 
@@ -12,13 +16,39 @@ namespace tamsor::media {
 
 namespace {
 
+#if defined(__wasm_simd128__)
+// In the browser a memcpy of 512 bytes or more is a call out to the page's script (a
+// copyWithin on the whole memory), which costs more than the copy for the spans of a row:
+// those are copied here, sixteen pixels a step. Whole pictures still go out in one call.
+constexpr std::int64_t kCallOutPixels = 4096;
+#endif
+
 // A span of clean pixels (top byte zero, none keyed): the bytes as they are.
 inline void CopyPixels(std::uint32_t* dst, const std::uint32_t* src, std::int64_t n) {
   if (n <= 4) {
     for (std::int64_t i = 0; i < n; ++i) dst[i] = src[i];
-  } else {
-    std::memcpy(dst, src, static_cast<std::size_t>(n) * sizeof *dst);
+    return;
   }
+#if defined(__wasm_simd128__)
+  if (n < kCallOutPixels) {
+    std::int64_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+      const v128_t a = wasm_v128_load(src + i);
+      const v128_t b = wasm_v128_load(src + i + 4);
+      const v128_t c = wasm_v128_load(src + i + 8);
+      const v128_t d = wasm_v128_load(src + i + 12);
+      wasm_v128_store(dst + i, a);
+      wasm_v128_store(dst + i + 4, b);
+      wasm_v128_store(dst + i + 8, c);
+      wasm_v128_store(dst + i + 12, d);
+    }
+    for (; i + 4 <= n; i += 4) wasm_v128_store(dst + i, wasm_v128_load(src + i));
+    // The last few as the last four, overlapping what is copied already.
+    if (i < n) wasm_v128_store(dst + n - 4, wasm_v128_load(src + n - 4));
+    return;
+  }
+#endif
+  std::memcpy(dst, src, static_cast<std::size_t>(n) * sizeof *dst);
 }
 
 // The first column from i on (or n) where row[i] is the key or not, as `keyed` is not.
@@ -177,6 +207,13 @@ void ImageItem::DrawImage(Surface& dest, int x, int y, int pattern) const {
   const auto targetRow = [&](std::int64_t j) { return target + (y + j) * pitch; };
   const bool spans = SpansHold();
   if (!transparent) {
+    // A picture as wide as the surface and drawn whole across it (a background): its rows
+    // and the target's follow one another, so they are one copy.
+    if (spans && count == width && count == pitch && x + i0 == 0) {
+      CopyPixels(targetRow(j0), origin + static_cast<std::size_t>(j0) * width + i0,
+                 (j1 - j0) * count);
+      return;
+    }
     for (std::int64_t j = j0; j < j1; ++j) {
       const std::uint32_t* src = origin + static_cast<std::size_t>(j) * width + i0;
       std::uint32_t* dst = targetRow(j) + (x + i0);

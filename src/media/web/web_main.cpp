@@ -85,17 +85,7 @@ class WebDisplay : public media::Display {
     // The whole picture in the canvas's colours stays here, so the page can put all of it
     // whenever its canvas is new.
     rgba_.resize(surface_.pixels.size());
-    for (const media::Rect& r : changed) {
-      for (int y = r.top; y < r.bottom; ++y) {
-        const std::uint32_t* in = surface_.Row(y);
-        std::uint32_t* out = rgba_.data() + static_cast<std::size_t>(y) * surface_.width;
-        // 0x00RRGGBB to the canvas's bytes R, G, B, 255 (little-endian words 0xFFBBGGRR).
-        for (int x = r.left; x < r.right; ++x) {
-          const std::uint32_t p = in[x];
-          out[x] = 0xFF000000u | (p >> 16 & 0xFFu) | (p & 0xFF00u) | (p & 0xFFu) << 16;
-        }
-      }
-    }
+    for (const media::Rect& r : changed) media::ToCanvasBytes(surface_, r, rgba_);
     for (const media::Rect& r : changed) {
       tamsor_js_present(reinterpret_cast<const std::uint8_t*>(rgba_.data()), surface_.width,
                         surface_.height, r.left, r.top, r.right - r.left, r.bottom - r.top);
