@@ -15,7 +15,7 @@ wasm="$root/build/bench-web"
 page="$wasm/page"
 
 cmake -S "$root" -B "$native" -DCMAKE_BUILD_TYPE=Release -DTAMSOR_BENCH=ON -DTAMSOR_TESTS=OFF >/dev/null
-cmake --build "$native" -j"$(nproc)" --target tamsor_frame_time tamsor_data tamsor_sounds tamsor_icons >/dev/null
+cmake --build "$native" -j"$(nproc)" --target tamsor_frame_time tamsor_data tamsor_sounds tamsor_icons tamsor_glyphs >/dev/null
 # A page folder of this build's files alone, for its weight.
 rm -rf "$page"
 emcmake cmake -S "$root" -B "$wasm" -DCMAKE_BUILD_TYPE=Release -DTAMSOR_NATIVE_BUILD="$native" \

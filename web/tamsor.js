@@ -678,6 +678,8 @@ document.getElementById('again').addEventListener('click', () => location.reload
 // ---- start-up ----
 async function start() {
   askGame();
+  // The recordings are fetched and decoded while the lists come, ready when the game starts.
+  const sounds = decodeSounds();
   // The lists go into the game's ./data before it starts.
   const lists = await Promise.all(game.lists.map(
       (name) => fetch('data/' + name).then((r) => (r.ok ? r.arrayBuffer() : null), () => null)));
@@ -697,7 +699,7 @@ async function start() {
   }
   await putKeptPictures();
   Module.FS.chdir('/');
-  await decodeSounds();
+  await sounds;
   Module._tamsor_start();
   followMotionWish();
   const query = new URLSearchParams(location.search);
