@@ -56,7 +56,7 @@ class FreeTypeGlyphs final : public GlyphSource {
     Load(cp);
     if (FT_Render_Glyph(face_->glyph, FT_RENDER_MODE_NORMAL) != 0)
       throw media::GameError("Font \"" + path_ + "\": cannot draw a glyph");
-    const FT_GlyphSlot slot = face_->glyph;
+    const FT_GlyphSlotRec* slot = face_->glyph;
     Glyph g;
     g.advance = slot->advance.x;
     g.left = slot->bitmap_left;
