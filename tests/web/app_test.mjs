@@ -13,11 +13,11 @@ import { execFileSync } from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
-import { beginTest, launchBrowser, serveFolder, within } from './page_server.mjs';
+import { beginTest, canvasShot, launchBrowser, rawRgb, serveFolder, within } from './page_server.mjs';
 
 const test = beginTest('web_app', 'node app_test.mjs PAGE_DIR BUILD_DIR OUT_DIR SOURCE_DIR', 4);
 const [pageDir, buildDir, outDir, sourceDir] = test.args;
-const { sim, refDir, log, fail } = test;
+const { sim, refDir, log, fail, compare } = test;
 
 const SEED = 1;
 const PAUSE_AT = 54;  // the paced loop stops here; the test steps the rest
@@ -34,31 +34,6 @@ function runSim(lines, cwd = buildDir) {
     else if (line.startsWith('{')) frames.push(JSON.parse(line));
   }
   return { frames, pieces, last: frames[frames.length - 1] };
-}
-
-function rawRgb(file) {
-  return execFileSync('convert', [file, '-depth', '8', 'rgb:-'], { maxBuffer: 1 << 26 });
-}
-
-// '' when OUT_DIR/NAME.png and the simulator's ref/NAME.png have the same pixels.
-function compare(name) {
-  const a = rawRgb(path.join(outDir, `${name}.png`));
-  const b = rawRgb(path.join(refDir, `${name}.png`));
-  if (a.length !== b.length) return `${name}: ${a.length / 3} pixels on the page, ${b.length / 3} in the simulator`;
-  let count = 0;
-  let first = -1;
-  for (let i = 0; i < a.length; i += 3) {
-    if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) {
-      if (first < 0) first = i / 3;
-      count++;
-    }
-  }
-  return count === 0 ? '' : `${name}: ${count} pixels differ, the first at (${first % 800}, ${Math.floor(first / 800)})`;
-}
-
-async function canvasShot(page, file) {
-  const url = await page.evaluate(() => document.getElementById('game').toDataURL('image/png'));
-  fs.writeFileSync(file, Buffer.from(url.slice(url.indexOf(',') + 1), 'base64'));
 }
 
 // ---- a player: the page's events and the simulator's script side by side ----

@@ -13,11 +13,11 @@
 import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { beginTest, launchBrowser, startServer, within } from './page_server.mjs';
+import { beginTest, canvasShot, launchBrowser, startServer, within } from './page_server.mjs';
 
 const test = beginTest('web_browser', 'node browser_test.mjs PAGE_DIR BUILD_DIR OUT_DIR', 3);
 const [pageDir, buildDir, outDir] = test.args;
-const { sim, refDir, log, fail } = test;
+const { sim, refDir, log, fail, compare } = test;
 
 // ---- the script both sides play ----
 // Steps: { frames }, { move: [x, y] }, { press }, { release }, { key: 'up'|'down', on },
@@ -177,32 +177,6 @@ async function playSteps(page, steps) {
     }
   }
   return shots;
-}
-
-async function canvasShot(page, file) {
-  const url = await page.evaluate(() => document.getElementById('game').toDataURL('image/png'));
-  fs.writeFileSync(file, Buffer.from(url.slice(url.indexOf(',') + 1), 'base64'));
-}
-
-function rawRgb(file) {
-  return execFileSync('convert', [file, '-depth', '8', 'rgb:-'], { maxBuffer: 1 << 26 });
-}
-
-// Pixels that differ between two pictures, and the first of them.
-function compare(name) {
-  const a = rawRgb(path.join(outDir, `${name}.png`));
-  const b = rawRgb(path.join(refDir, `${name}.png`));
-  if (a.length !== b.length) return `${name}: ${a.length / 3} pixels on the page, ${b.length / 3} in the simulator`;
-  let count = 0;
-  let first = -1;
-  for (let i = 0; i < a.length; i += 3) {
-    if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) {
-      if (first < 0) first = i / 3;
-      count++;
-    }
-  }
-  if (count === 0) return '';
-  return `${name}: ${count} pixels differ, the first at (${first % 800}, ${Math.floor(first / 800)})`;
 }
 
 // A page sent behind another tab and brought back: silent and without frames while hidden,

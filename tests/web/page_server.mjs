@@ -1,6 +1,6 @@
 // page_server.mjs: what the page's test and its benchmark (bench/web_bench.mjs) share: a local
 // server for a page folder, headless Chromium as both drive it, and bounded waits.
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
@@ -31,7 +31,34 @@ export function beginTest(name, usage, count) {
       failures++;
     },
     failed: () => failures > 0,
+    // '' when OUT_DIR/NAME.png and the simulator's ref/NAME.png have the same pixels; else how
+    // many differ and the first of them.
+    compare: (name) => {
+      const a = rawRgb(path.join(outDir, `${name}.png`));
+      const b = rawRgb(path.join(refDir, `${name}.png`));
+      if (a.length !== b.length) return `${name}: ${a.length / 3} pixels on the page, ${b.length / 3} in the simulator`;
+      let count = 0;
+      let first = -1;
+      for (let i = 0; i < a.length; i += 3) {
+        if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) {
+          if (first < 0) first = i / 3;
+          count++;
+        }
+      }
+      return count === 0 ? '' : `${name}: ${count} pixels differ, the first at (${first % 800}, ${Math.floor(first / 800)})`;
+    },
   };
+}
+
+// A picture's pixels as 8-bit RGB.
+export function rawRgb(file) {
+  return execFileSync('convert', [file, '-depth', '8', 'rgb:-'], { maxBuffer: 1 << 26 });
+}
+
+// The page's canvas, as the game drew it, to FILE (PNG).
+export async function canvasShot(page, file) {
+  const url = await page.evaluate(() => document.getElementById('game').toDataURL('image/png'));
+  fs.writeFileSync(file, Buffer.from(url.slice(url.indexOf(',') + 1), 'base64'));
 }
 
 // A local HTTP server for DIR on a free port: { server, port, requests }, where requests
