@@ -229,16 +229,12 @@ int ReadJpeg(std::FILE* f, JpegErrors* errors, CoverScaler** scaler,
   // Print-ready CMYK files come as they are and are turned to RGB here; all else as RGB.
   bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
-  // Let the decoder shrink big pictures by 2, 4 or 8 on the way, keeping at least twice the
-  // pixels the puzzle needs.
+  // Decoded at full size, however big: the scaler averages every decoded pixel, as the page
+  // does with its own decoder, so the two make the same puzzle but for the decoders' rounding.
+  // (Shrinking in the decoder by 2, 4 or 8 would be faster, but its scaled transform has no
+  // counterpart on the page.)
   cinfo.scale_num = 1;
   cinfo.scale_denom = 1;
-  for (unsigned d = 8; d > 1; d /= 2)
-    if (cinfo.image_width / d >= 2u * (quarter ? kPictureH : kPictureW) &&
-        cinfo.image_height / d >= 2u * (quarter ? kPictureW : kPictureH)) {
-      cinfo.scale_denom = d;
-      break;
-    }
   jpeg_start_decompress(&cinfo);
   *scaler = new CoverScaler(static_cast<int>(cinfo.output_width),
                             static_cast<int>(cinfo.output_height), orientation);

@@ -599,7 +599,11 @@ async function ownPictures(browser) {
   const text = path.join(work, 'notes.txt');
   const other = path.join(work, 'Ørsted “Nørreport”.png');
   execFileSync('convert', ['-size', '720x500', 'gradient:#f0a040-#203080', '-swirl', '200', '(', '-size', '720x500', 'pattern:checkerboard', ')', '-compose', 'multiply', '-composite', png]);
-  execFileSync('convert', ['-seed', '7', '-size', '800x600', 'plasma:fractal', '-quality', '88', jpeg]);
+  // A photo's size, over four times the puzzle's each way, with sharp edges (a checkerboard,
+  // a red disc, white lettering): a decoder that shrank it in its transform, as libjpeg can,
+  // would differ from the page by far more than rounding there.
+  execFileSync('convert', ['-seed', '7', '-size', '2600x1950', 'plasma:fractal', '(', '-size', '2600x1950', 'pattern:checkerboard', ')', '-compose', 'multiply', '-composite',
+    '-fill', 'red', '-draw', 'circle 1300,975 1300,300', '-fill', 'white', '-pointsize', '120', '-annotate', '+200+400', 'Sharp edges 123', '-quality', '88', jpeg]);
   execFileSync('convert', ['-size', '300x420', 'gradient:#ffffff-#102040', '-alpha', 'set', '-channel', 'A', '-evaluate', 'set', '60%', '+channel', other]);
   fs.writeFileSync(text, 'Not a picture at all.\n');
   const made = (input, title, name) => {

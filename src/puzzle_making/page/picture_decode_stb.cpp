@@ -2,9 +2,8 @@
 // has no libpng or libjpeg), then scaled as on the desktop (picture_scale.h).
 //
 // The same pixels as libpng for a PNG. For a JPEG the two decoders round their transforms and
-// colour conversion differently, by a level or two; and a JPEG at least twice the puzzle's size
-// is decoded whole here, where libjpeg shrinks it by 2, 4 or 8 as it decodes (docs/web.md has
-// the measured differences). stb_image holds the whole picture while it decodes.
+// colour conversion differently, by a level or two (docs/web.md has the measured difference);
+// both decode it at full size. stb_image holds the whole picture while it decodes.
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
