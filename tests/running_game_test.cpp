@@ -14,7 +14,9 @@
 #include "media/error_boxes.h"
 #include "media/game_error.h"
 #include "media/headless/headless.h"
+#include "media/shown_picture.h"
 #include "media/sound.h"
+#include "shell/screen_places.h"
 #include "sim/simulator.h"
 
 namespace tamsor::testing {
@@ -55,6 +57,15 @@ struct Machine {
   RunningGame game{Platform{display, sound, input, clock}, boxes};
 };
 
+// The same form run straight, its draws done as they are called (as the tests' fixture runs it).
+struct StraightMachine {
+  headless::HeadlessDisplay display;
+  ThrowingSoundBank sound;
+  headless::ScriptedInput input;
+  headless::FixedClock clock;
+  TForm1 form{Platform{display, sound, input, clock}};
+};
+
 // The intro's first sound comes in frame 246 (the transition's closing click).
 constexpr int kFirstSoundFrame = 246;
 
@@ -73,11 +84,22 @@ TEST(RunningGame, AFrameFailureOfAnyKindIsReportedAndTheGameRunsOn) {
     ASSERT_TRUE(m.game.Start());
     m.display.Start();
     m.input.MoveTo(-10, -10);
-    for (int i = 1; i < kFirstSoundFrame; ++i) m.game.RunFrame();
+    StraightMachine straight;
+    straight.form.FormCreate();
+    straight.display.Start();
+    straight.input.MoveTo(-10, -10);
+    for (int i = 1; i < kFirstSoundFrame; ++i) {
+      m.game.RunFrame();
+      straight.form.Timer1Timer();
+    }
     ASSERT_TRUE(m.boxes.shown.empty());
     m.sound.next = c.what;
     m.game.RunFrame();
     ASSERT_EQ(m.boxes.shown, std::vector<std::string>{c.box}) << c.box;
+    // The failing frame's draws up to its failing step are on the surface, as when done at once.
+    straight.sound.next = c.what;
+    EXPECT_ANY_THROW(straight.form.Timer1Timer());
+    EXPECT_TRUE(m.display.BackSurface().pixels == straight.display.BackSurface().pixels) << c.box;
     EXPECT_EQ(m.game.Frames(), static_cast<std::uint64_t>(kFirstSoundFrame));
     // The next frame runs whole: the intro goes on to the menu.
     EXPECT_TRUE(m.game.Running());
@@ -85,6 +107,41 @@ TEST(RunningGame, AFrameFailureOfAnyKindIsReportedAndTheGameRunsOn) {
     EXPECT_EQ(m.game.State().screen, kScreenMenu) << c.box;
     EXPECT_EQ(m.boxes.shown.size(), 1u);
   }
+}
+
+// On the menu with the pointer away every frame asks for the draws of the one before: the
+// frames keep the surface's picture, and a shown picture takes nothing from them without looking.
+// The pointer on a button changes the picture and taking it away changes it back.
+TEST(RunningGame, AStillMenuKeepsItsPicture) {
+  Machine m;
+  ASSERT_TRUE(m.game.Start());
+  m.display.Start();
+  m.input.MoveTo(-10, -10);
+  for (int i = 0; i < 300; ++i) m.game.RunFrame();
+  ASSERT_EQ(m.game.State().screen, kScreenMenu);
+  media::Surface& back = m.display.BackSurface();
+  media::ShownPicture shown;
+  shown.Take(back);
+  const std::uint64_t still = back.picture;
+  const std::vector<std::uint32_t> menu = back.pixels;
+  ASSERT_NE(still, 0u);
+  for (int i = 0; i < 60; ++i) {
+    m.game.RunFrame();
+    ASSERT_EQ(back.picture, still) << "frame " << i;
+    ASSERT_TRUE(shown.Take(back).empty()) << "frame " << i;
+  }
+  m.input.MoveTo(place::kPlayButton.area.left + 20, place::kPlayButton.area.top + 20);
+  m.game.RunFrame();
+  EXPECT_NE(back.picture, still);
+  EXPECT_FALSE(back.pixels == menu);
+  EXPECT_FALSE(shown.Take(back).empty());
+  m.input.MoveTo(-10, -10);
+  m.game.RunFrame();
+  EXPECT_TRUE(back.pixels == menu);
+  m.game.RunFrame();
+  const std::uint64_t again = back.picture;
+  m.game.RunFrame();
+  EXPECT_EQ(back.picture, again);
 }
 
 TEST(RunningGame, AStartThatFailsIsReportedAndNeverRuns) {

@@ -46,6 +46,7 @@ void ImageList::Prepare(bool prepared) {
   prepared_ = prepared;
   for (ImageItem& item : items_) {
     item.prepared = prepared;
+    item.stamp.Renew();
     // Preparing cuts the patterns: here, finding the spans each pattern row copies.
     if (prepared) item.FindCopySpans();
   }

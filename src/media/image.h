@@ -18,6 +18,24 @@ namespace tamsor::media {
 
 struct TurnMap;  // a turned draw worked out once, pixel by pixel (turned_draw.cpp)
 
+// An item's stamp: new whenever the item is made, copied or prepared through its list, so two
+// draws of the same stamp draw the same pixels (held_draws.h).
+class ItemStamp {
+ public:
+  ItemStamp() : value_(NewStamp()) {}
+  ItemStamp(const ItemStamp&) : value_(NewStamp()) {}
+  ItemStamp& operator=(const ItemStamp&) {
+    value_ = NewStamp();
+    return *this;
+  }
+  ~ItemStamp() = default;
+  void Renew() { value_ = NewStamp(); }
+  std::uint64_t Value() const { return value_; }
+
+ private:
+  std::uint64_t value_;
+};
+
 struct ImageItem {
   // The picture, 0x00RRGGBB pixels, row by row.
   int width = 0;
@@ -36,6 +54,8 @@ struct ImageItem {
   // Preparing through the list also finds the spans each pattern row copies (below): an item
   // whose pixels change in place after that must be prepared again.
   bool prepared = false;
+  // Renewed by preparing; two draws of one stamp draw the same pixels.
+  ItemStamp stamp;
 
   int PatternWidth() const { return patternWidth != 0 ? patternWidth : width; }
   int PatternHeight() const { return patternHeight != 0 ? patternHeight : height; }
@@ -105,6 +125,8 @@ struct DrawCall {
   double centerX = 0.0;
   double centerY = 0.0;
   int angle = 0;
+  std::uint64_t itemStamp = 0;  // the item's stamp when it was called
+  bool operator==(const DrawCall&) const = default;
 };
 
 class ImageList {

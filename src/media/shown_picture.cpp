@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "media/pattern_area.h"
 
@@ -126,6 +127,7 @@ Rect ShownPicture::Tighten(const Surface& surface, const Rect& r) const {
 const std::vector<Rect>& ShownPicture::Take(const Surface& surface) {
   const int w = surface.width;
   const int h = surface.height;
+  const std::uint64_t picture = std::exchange(picture_, surface.picture);
   if (whole_ || w != width_ || h != height_ || shown_.size() != static_cast<std::size_t>(w) * h) {
     if (w != width_ || h != height_) {
       // A fresh copy, not the old one refilled: a window made small again gives a huge
@@ -138,6 +140,11 @@ const std::vector<Rect>& ShownPicture::Take(const Surface& surface) {
     height_ = h;
     whole_ = false;
     rects_.assign(1, Rect{0, 0, w, h});
+    return rects_;
+  }
+  // The same picture as last time (its frames' draws were found done already): nothing to look at.
+  if (picture != 0 && picture == surface.picture) {
+    rects_.clear();
     return rects_;
   }
   FindTiles(surface);

@@ -1,8 +1,9 @@
-// shown_picture.h: what changed in the back surface since the picture was last shown. The
-// frame routine draws every frame as it must (the menu copies its whole background each
-// time), so only a comparison with the picture shown says what a present has to carry: on a
-// still screen nothing, in a game the rocking tray, the held piece and the sparks, each in a
-// rectangle of its own.
+// shown_picture.h: what changed in the back surface since the picture was last shown. A
+// surface that keeps its picture number holds the picture taken last, and nothing is looked at
+// (the frame driver keeps it when a frame's draws repeat the last frame's, held_draws.h).
+// Otherwise a comparison with the picture shown says what a present has to carry: on a screen
+// drawn anew the same as before nothing, in a game the rocking tray, the held piece and the
+// sparks, each in a rectangle of its own.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +32,8 @@ class ShownPicture {
   // overlap and together hold every pixel that differs (none when nothing does), each the
   // smallest around the changed pixels of its part; the surface is then taken as shown. The
   // first call, the one after ShowAllNext and one with a new size give the whole surface.
-  // The list is valid until the next call.
+  // A surface that still holds the picture last taken (the same picture number, not 0) is
+  // not compared at all. The list is valid until the next call.
   const std::vector<Rect>& Take(const Surface& surface);
 
  private:
@@ -42,6 +44,8 @@ class ShownPicture {
   int width_ = 0;
   int height_ = 0;
   std::vector<std::uint32_t> shown_;
+  // The surface's picture number when it was last taken (surface.h).
+  std::uint64_t picture_ = 0;
   bool whole_ = true;
   int tilesX_ = 0;
   int tilesY_ = 0;

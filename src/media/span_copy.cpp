@@ -9,6 +9,7 @@
 #include <wasm_simd128.h>
 #endif
 
+#include "media/held_draws.h"
 #include "media/image.h"
 #include "media/pattern_area.h"
 
@@ -178,15 +179,17 @@ bool ImageItem::SpansHold() const {
 }
 
 void ImageItem::DrawImage(Surface& dest, int x, int y, int pattern) const {
-  if (dest.drawLog != nullptr) [[unlikely]] {
+  if (dest.held != nullptr || dest.drawLog != nullptr) [[unlikely]] {
     DrawCall call;
     call.kind = DrawCall::kCopy;
     call.item = this;
+    call.itemStamp = stamp.Value();
     call.pattern = pattern;
     call.x = x;
     call.y = y;
-    dest.drawLog->push_back(call);
+    if (HoldOrLog(dest, call)) return;
   }
+  dest.picture = 0;
   PatternArea area;
   if (!FindPattern(*this, pattern, area) || !SurfaceUsable(dest)) return;
   std::int64_t i0 = 0;

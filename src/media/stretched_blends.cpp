@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "media/held_draws.h"
 #include "media/image.h"
 #include "media/pattern_area.h"
 
@@ -306,22 +307,25 @@ void DrawStretched(const ImageItem& item, Surface& dest, Rect rect, int pattern,
 
 namespace {
 
-void LogStretch(Surface& dest, DrawCall::Kind kind, const ImageItem* item, Rect rect, int pattern,
-                int alpha) {
+DrawCall StretchCall(DrawCall::Kind kind, const ImageItem* item, Rect rect, int pattern,
+                     int alpha) {
   DrawCall call;
   call.kind = kind;
   call.item = item;
+  call.itemStamp = item->stamp.Value();
   call.pattern = pattern;
   call.rect = rect;
   call.alpha = alpha;
-  dest.drawLog->push_back(call);
+  return call;
 }
 
 }  // namespace
 
 void ImageItem::DrawImageAdd(Surface& dest, Rect rect, int pattern, int alpha) const {
-  if (dest.drawLog != nullptr) [[unlikely]]
-    LogStretch(dest, DrawCall::kAdd, this, rect, pattern, alpha);
+  if (dest.held != nullptr || dest.drawLog != nullptr) [[unlikely]] {
+    if (HoldOrLog(dest, StretchCall(DrawCall::kAdd, this, rect, pattern, alpha))) return;
+  }
+  dest.picture = 0;
   if (alpha <= 0) return;
   if (alpha >= 255) {
     DrawStretched(*this, dest, rect, pattern, AddFull{});
@@ -331,8 +335,10 @@ void ImageItem::DrawImageAdd(Surface& dest, Rect rect, int pattern, int alpha) c
 }
 
 void ImageItem::DrawImageAlpha(Surface& dest, Rect rect, int pattern, int alpha) const {
-  if (dest.drawLog != nullptr) [[unlikely]]
-    LogStretch(dest, DrawCall::kAlpha, this, rect, pattern, alpha);
+  if (dest.held != nullptr || dest.drawLog != nullptr) [[unlikely]] {
+    if (HoldOrLog(dest, StretchCall(DrawCall::kAlpha, this, rect, pattern, alpha))) return;
+  }
+  dest.picture = 0;
   if (alpha <= 0) return;
   if (alpha >= 255) {
     DrawStretched(*this, dest, rect, pattern, Opaque{});

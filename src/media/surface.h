@@ -7,6 +7,10 @@
 namespace tamsor::media {
 
 struct DrawCall;  // image.h
+class HeldDraws;  // held_draws.h
+
+// A number not given out before in this run, never 0 (an item's stamp, a surface's picture).
+std::uint64_t NewStamp();
 
 // Pixels are 0x00RRGGBB; the top byte is always zero on the back surface.
 struct Surface {
@@ -16,9 +20,17 @@ struct Surface {
   // When set, every drawing operation on this surface also appends the call it was given, so
   // a real frame's draws can be replayed elsewhere (the benchmarks' other libraries).
   std::vector<DrawCall>* drawLog = nullptr;
+  // While set, the drawing operations on this surface only hand their calls to it, which does
+  // them when the frame ends (held_draws.h).
+  HeldDraws* held = nullptr;
+  // Which picture the pixels hold, for whoever keeps a copy of them (a shown picture): a new
+  // number when held draws were done; 0, unknown, after any other drawing or Reset. Whoever
+  // writes the pixels directly calls WrittenDirectly.
+  std::uint64_t picture = 0;
 
   // Remakes the surface at the given size (each side at least 1), all black.
   void Reset(int w, int h);
+  void WrittenDirectly() { picture = 0; }
   std::uint32_t* Row(int y) { return pixels.data() + static_cast<std::size_t>(y) * width; }
   const std::uint32_t* Row(int y) const {
     return pixels.data() + static_cast<std::size_t>(y) * width;

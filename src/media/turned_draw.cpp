@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "media/held_draws.h"
 #include "media/image.h"
 #include "media/pattern_area.h"
 #include "media/turn_angles.h"
@@ -260,12 +261,13 @@ void DrawTurnMap(const TurnMap& map, Surface& dest, std::int64_t x, std::int64_t
   }
 }
 
-// Records the call in the surface's log (tests and the review sheets read it).
-void LogTurnedDraw(Surface& dest, const ImageItem& item, int x, int y, int scaledWidth,
+// The call, for the surface's log (tests and the review sheets read it) or its held draws.
+DrawCall TurnedDrawCall(const ImageItem& item, int x, int y, int scaledWidth,
                    int scaledHeight, int pattern, double centerX, double centerY, int angle) {
   DrawCall call;
   call.kind = DrawCall::kRotated;
   call.item = &item;
+  call.itemStamp = item.stamp.Value();
   call.pattern = pattern;
   call.x = x;
   call.y = y;
@@ -274,7 +276,7 @@ void LogTurnedDraw(Surface& dest, const ImageItem& item, int x, int y, int scale
   call.centerX = centerX;
   call.centerY = centerY;
   call.angle = angle;
-  dest.drawLog->push_back(call);
+  return call;
 }
 
 // The turn of pattern `area` scaled to scaledWidth x scaledHeight, turned by `angle` about
@@ -377,9 +379,12 @@ void DrawTurnDirect(const Turn& turn, Surface& dest, std::int64_t x, std::int64_
 // Negative widths or heights draw nothing: the scaled pattern (0..width, 0..height) is empty.
 void ImageItem::DrawImageRotated(Surface& dest, int x, int y, int scaledWidth, int scaledHeight,
                                  int pattern, double centerX, double centerY, int angle) const {
-  if (dest.drawLog != nullptr) [[unlikely]] {
-    LogTurnedDraw(dest, *this, x, y, scaledWidth, scaledHeight, pattern, centerX, centerY, angle);
+  if (dest.held != nullptr || dest.drawLog != nullptr) [[unlikely]] {
+    if (HoldOrLog(dest, TurnedDrawCall(*this, x, y, scaledWidth, scaledHeight, pattern, centerX,
+                                       centerY, angle)))
+      return;
   }
+  dest.picture = 0;
   if (scaledWidth <= 0 || scaledHeight <= 0) return;
   PatternArea area;
   if (!FindPattern(*this, pattern, area) || !SurfaceUsable(dest)) return;

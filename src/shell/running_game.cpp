@@ -28,9 +28,13 @@ bool RunningGame::Start() {
 }
 
 void RunningGame::RunFrame() {
+  media::Surface& back = form_.Back();
+  draws_.Begin(back);
   try {
     form_.Timer1Timer();
+    draws_.Finish(back);
   } catch (const std::exception& e) {
+    draws_.Finish(back);
     Report(e.what());
   }
   ++frames_;

@@ -12,6 +12,7 @@
 #include <span>
 
 #include "media/display.h"
+#include "media/held_draws.h"
 #include "shell/form.h"
 
 namespace tamsor {
@@ -32,7 +33,9 @@ class RunningGame {
   bool Closed() const { return form_.Closed(); }
   // One frame; the caller runs one only while Running(). Any error in it is reported (every
   // platform the same way: the message through the ErrorReporter as a box text); the frame ends at
-  // the failing step and the next runs whole. Allocates nothing of its own.
+  // the failing step and the next runs whole. The frame's draws on the back surface are done
+  // when it ends (those of a failing frame up to its failing step), or found done already
+  // (held_draws.h). Allocates nothing of its own.
   void RunFrame();
   // The frames run since the start (a frame that failed counts).
   std::uint64_t Frames() const { return frames_; }
@@ -48,6 +51,8 @@ class RunningGame {
   void Report(const char* message);
 
   TForm1 form_;
+  // A frame's draws, done when it ends unless they repeat the last frame's.
+  media::HeldDraws draws_;
   media::ErrorReporter& errors_;
   std::uint64_t frames_ = 0;
 };

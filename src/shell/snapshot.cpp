@@ -371,8 +371,9 @@ void RestoreSnapshot(RunningGame& game, std::span<const std::uint8_t> bytes) {
                                             : nullptr;
   game.frames_ = frames;
   // The intro draws on what the screen showed before: black, as at the start.
-  std::vector<std::uint32_t>& back = form.Back().pixels;
-  std::fill(back.begin(), back.end(), 0u);
+  media::Surface& back = form.Back();
+  std::fill(back.pixels.begin(), back.pixels.end(), 0u);
+  back.WrittenDirectly();
   form.DXWaveList1.StopSound(media::kSoundMusic);
   if (s.musicOn && s.screen == kScreenGame) form.DXWaveList1.PlaySound(media::kSoundMusic);
 }
