@@ -84,22 +84,11 @@ TEST(RunningGame, AFrameFailureOfAnyKindIsReportedAndTheGameRunsOn) {
     ASSERT_TRUE(m.game.Start());
     m.display.Start();
     m.input.MoveTo(-10, -10);
-    StraightMachine straight;
-    straight.form.FormCreate();
-    straight.display.Start();
-    straight.input.MoveTo(-10, -10);
-    for (int i = 1; i < kFirstSoundFrame; ++i) {
-      m.game.RunFrame();
-      straight.form.Timer1Timer();
-    }
+    for (int i = 1; i < kFirstSoundFrame; ++i) m.game.RunFrame();
     ASSERT_TRUE(m.boxes.shown.empty());
     m.sound.next = c.what;
     m.game.RunFrame();
     ASSERT_EQ(m.boxes.shown, std::vector<std::string>{c.box}) << c.box;
-    // The failing frame's draws up to its failing step are on the surface, as when done at once.
-    straight.sound.next = c.what;
-    EXPECT_ANY_THROW(straight.form.Timer1Timer());
-    EXPECT_TRUE(m.display.BackSurface().pixels == straight.display.BackSurface().pixels) << c.box;
     EXPECT_EQ(m.game.Frames(), static_cast<std::uint64_t>(kFirstSoundFrame));
     // The next frame runs whole: the intro goes on to the menu.
     EXPECT_TRUE(m.game.Running());
@@ -142,6 +131,35 @@ TEST(RunningGame, AStillMenuKeepsItsPicture) {
   const std::uint64_t again = back.picture;
   m.game.RunFrame();
   EXPECT_EQ(back.picture, again);
+}
+
+// A frame that fails part-way leaves on the surface what it drew up to its failing step, as a
+// form drawing each call at once does: here the menu's click on the other picture fails after
+// the background, the panels and the thumbnails, before the bar and the captions.
+TEST(RunningGame, AFailingFrameLeavesWhatItDrewBeforeFailing) {
+  Machine m;
+  ASSERT_TRUE(m.game.Start());
+  m.display.Start();
+  StraightMachine straight;
+  straight.form.FormCreate();
+  straight.display.Start();
+  for (headless::ScriptedInput* input : {&m.input, &straight.input}) input->MoveTo(-10, -10);
+  for (int i = 0; i < 300; ++i) {
+    m.game.RunFrame();
+    straight.form.Timer1Timer();
+  }
+  ASSERT_EQ(m.game.State().screen, kScreenMenu);
+  const std::vector<std::uint32_t> menu = m.display.BackSurface().pixels;
+  for (headless::ScriptedInput* input : {&m.input, &straight.input}) {
+    input->MoveTo(place::kPicture1Area.left + 50, place::kPicture1Area.top + 50);
+    input->Press();
+  }
+  m.sound.next = straight.sound.next = ThrowingSoundBank::Throw::kGameError;
+  m.game.RunFrame();
+  ASSERT_EQ(m.boxes.shown.size(), 1u);
+  EXPECT_ANY_THROW(straight.form.Timer1Timer());
+  EXPECT_TRUE(m.display.BackSurface().pixels == straight.display.BackSurface().pixels);
+  EXPECT_FALSE(m.display.BackSurface().pixels == menu);
 }
 
 TEST(RunningGame, AStartThatFailsIsReportedAndNeverRuns) {
