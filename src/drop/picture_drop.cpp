@@ -35,9 +35,13 @@ bool LooksLikePicture(const std::string& file) {
 
 }  // namespace
 
-int MenuPictureAt(const TForm1& form, int x, int y) {
+bool MenuShowing(const TForm1& form) {
   const GameState& s = form.State();
-  if (s.screen != kScreenMenu || s.transitionFrame > -1) return -1;
+  return s.screen == kScreenMenu && s.transitionFrame < 0;
+}
+
+int MenuPictureAt(const TForm1& form, int x, int y) {
+  if (!MenuShowing(form)) return -1;
   // The same areas a press chooses a picture in.
   if (place::kPicture0Area.Contains(x, y)) return 0;
   if (place::kPicture1Area.Contains(x, y)) return 1;
@@ -75,9 +79,7 @@ DropOutcome DropFile(TForm1& form, const std::string& file, int x, int y,
 
 DropOutcome MakeMenuPicture(TForm1& form, const std::string& file, int picture,
                             const std::string& playerDir, media::ErrorReporter& errors) {
-  const GameState& s = form.State();
-  if (picture < 0 || picture > 1 || s.screen != kScreenMenu || s.transitionFrame > -1)
-    return DropOutcome::kIgnored;
+  if (picture < 0 || picture > 1 || !MenuShowing(form)) return DropOutcome::kIgnored;
   try {
     if (playerDir.empty())
       throw media::GameError("There is no folder of your own to keep \"" + file +

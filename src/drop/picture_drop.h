@@ -11,8 +11,11 @@
 
 namespace tamsor::drop {
 
+// True when the menu shows with no shutter passing: the only time its pictures can change.
+bool MenuShowing(const TForm1& form);
+
 // Which menu picture lies under (x, y) in client coordinates: 0 or 1, or -1 when the menu
-// is not showing (another screen, or a shutter passing) or the point is on neither picture.
+// is not showing (MenuShowing) or the point is on neither picture.
 int MenuPictureAt(const TForm1& form, int x, int y);
 
 // The puzzle's title from a file's name: the name without its folder and extension,

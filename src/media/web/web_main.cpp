@@ -399,12 +399,7 @@ EMSCRIPTEN_KEEPALIVE int tamsor_pick_picture(const char* path, int picture) {
 
 // 1 while the menu shows with its pictures to drop on (no other screen, no shutter).
 EMSCRIPTEN_KEEPALIVE int tamsor_menu_showing() {
-  if (!game) return 0;
-  const auto& area = tamsor::place::kPicture0Area;
-  return tamsor::drop::MenuPictureAt(game->game.Form(), (area.left + area.right) / 2,
-                                     (area.top + area.bottom) / 2) == 0
-             ? 1
-             : 0;
+  return game && tamsor::drop::MenuShowing(game->game.Form()) ? 1 : 0;
 }
 
 // The list at `path` (the built-in one the page fetched) back in place of menu picture
