@@ -180,6 +180,9 @@ void ToCanvasBytes(const Surface& surface, const Rect& r, std::vector<std::uint3
                                             opaque));
     }
 #elif TAMSOR_IMAGE_SSE2
+    // The desktop never shows canvas bytes: this form serves the frame benchmark, whose native
+    // figure for the conversion the page's is measured against (bench/frame_time.cpp), so that
+    // both sides are a loop of the same width.
     const __m128i redBlue = _mm_set1_epi32(0x00FF00FF);
     const __m128i green = _mm_set1_epi32(0x0000FF00);
     const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
