@@ -50,7 +50,8 @@ bool HeldDraws::Finish(Surface& dest) {
                         std::all_of(frame_.begin(), frame_.end(), Overwrites);
   if (repeated) {
     // Not done, but asked for: a surface that logs its draws gets them as if they were.
-    if (dest.drawLog != nullptr) dest.drawLog->insert(dest.drawLog->end(), frame_.begin(), frame_.end());
+    if (dest.drawLog != nullptr)
+      dest.drawLog->insert(dest.drawLog->end(), frame_.begin(), frame_.end());
     return false;
   }
   for (const DrawCall& call : frame_) Draw(call, dest);

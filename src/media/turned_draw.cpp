@@ -262,8 +262,8 @@ void DrawTurnMap(const TurnMap& map, Surface& dest, std::int64_t x, std::int64_t
 }
 
 // The call, for the surface's log (tests and the review sheets read it) or its held draws.
-DrawCall TurnedDrawCall(const ImageItem& item, int x, int y, int scaledWidth,
-                   int scaledHeight, int pattern, double centerX, double centerY, int angle) {
+DrawCall TurnedDrawCall(const ImageItem& item, int x, int y, int scaledWidth, int scaledHeight,
+                        int pattern, double centerX, double centerY, int angle) {
   DrawCall call;
   call.kind = DrawCall::kRotated;
   call.item = &item;
