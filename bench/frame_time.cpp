@@ -4,7 +4,8 @@
 // over several rounds and a checksum of its pixels (both builds must draw the same frame), and
 // the parts of a shown frame, each timed alone: the frame routine's drawing, finding what
 // changed since the picture shown, and converting the changed parts to the canvas's bytes; for
-// the idle menu (nothing changes), the heaviest game frame following the one before it (the
+// the idle menu (nothing changes; and its whole frame as the game runs it, its draws held and
+// found done already), the heaviest game frame following the one before it (the
 // tray's pieces rocking, the held piece, the sparks moving) and a picture changed everywhere
 // (what a frame of the shutter or a new screen costs at most).
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "bench_world.h"
+#include "media/held_draws.h"
 #include "media/shown_picture.h"
 
 namespace {
@@ -97,6 +99,16 @@ int main() {
   ShownPicture menuShown;
   menuShown.Take(menu.Back());
   const Timing menuChanges = Time(kRounds, kFrames, [&] { menuShown.Take(menu.Back()); });
+  // The same frame as the game runs it: its draws held, found the same as the last frame's on
+  // a surface that still holds their picture, so neither drawn nor compared.
+  tamsor::media::HeldDraws held;
+  ShownPicture heldShown;
+  const Timing menuHeld = Time(kRounds, kFrames, [&] {
+    held.Begin(menu.Back());
+    menu.Frame();
+    held.Finish(menu.Back());
+    heldShown.Take(menu.Back());
+  });
   const Surface menuPicture = menu.Back();
   ShownPicture wholeShown;
   wholeShown.Take(first);
@@ -110,11 +122,11 @@ int main() {
 
   std::printf(
       "{\"frameMicros\":%.1f,\"fastest\":%.1f,\"slowest\":%.1f,\"checksum\":\"%016llx\","
-      "\"menuDraw\":%.1f,\"menuChanges\":%.1f,"
+      "\"menuDraw\":%.1f,\"menuChanges\":%.1f,\"menuHeld\":%.1f,"
       "\"gameChanges\":%.1f,\"gameConvert\":%.1f,\"gameRects\":%zu,\"gamePixels\":%zu,"
       "\"wholeChanges\":%.1f,\"wholeConvert\":%.1f}\n",
       heaviest.median, heaviest.fastest, heaviest.slowest, static_cast<unsigned long long>(sum),
-      menuDraw.median, menuChanges.median, gameChanges.median, gameConvert.median, gameRects.size(),
-      Pixels(gameRects), wholeChanges.median, wholeConvert.median);
+      menuDraw.median, menuChanges.median, menuHeld.median, gameChanges.median, gameConvert.median,
+      gameRects.size(), Pixels(gameRects), wholeChanges.median, wholeConvert.median);
   return 0;
 }

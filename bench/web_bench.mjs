@@ -126,6 +126,7 @@ async function frameWeightAndLoad(browser, port) {
   const parts = [
     ['idle menu: the frame routine drawing', 'menuDraw'],
     ['idle menu: finding what changed (nothing)', 'menuChanges'],
+    ['idle menu: the whole frame as the game runs it (draws held, found done)', 'menuHeld'],
     ['heaviest game frame: the frame routine drawing', 'frameMicros'],
     ['heaviest game frame after the one before: finding what changed', 'gameChanges'],
     ['heaviest game frame: converting the changed parts to the canvas\'s bytes', 'gameConvert'],
