@@ -66,6 +66,18 @@ struct StraightMachine {
   TForm1 form{Platform{display, sound, input, clock}};
 };
 
+// Keeps the picture each present shows.
+class KeepingDisplay : public headless::HeadlessDisplay {
+ public:
+  std::vector<std::uint32_t> shown;
+
+ protected:
+  void Present() override {
+    HeadlessDisplay::Present();
+    shown = BackSurface().pixels;
+  }
+};
+
 // The intro's first sound comes in frame 246 (the transition's closing click).
 constexpr int kFirstSoundFrame = 246;
 
@@ -131,6 +143,27 @@ TEST(RunningGame, AStillMenuKeepsItsPicture) {
   const std::uint64_t again = back.picture;
   m.game.RunFrame();
   EXPECT_EQ(back.picture, again);
+}
+
+// Each frame presents its own whole picture, its held draws done before it is shown: through
+// the intro (every frame new), onto the menu and over a button.
+TEST(RunningGame, EveryFrameShowsItsOwnPicture) {
+  KeepingDisplay display;
+  ThrowingSoundBank sound;
+  headless::ScriptedInput input;
+  headless::FixedClock clock;
+  Boxes boxes;
+  RunningGame game{Platform{display, sound, input, clock}, boxes};
+  ASSERT_TRUE(game.Start());
+  display.Start();
+  input.MoveTo(-10, -10);
+  for (int i = 0; i < 330; ++i) {
+    if (i == 310) input.MoveTo(place::kPlayButton.area.left + 20, place::kPlayButton.area.top + 20);
+    if (i == 320) input.MoveTo(-10, -10);
+    game.RunFrame();
+    ASSERT_EQ(display.PresentCount(), i + 1);
+    ASSERT_TRUE(display.shown == display.BackSurface().pixels) << "frame " << i + 1;
+  }
 }
 
 // A frame that fails part-way leaves on the surface what it drew up to its failing step, as a

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "media/held_draws.h"
 #include "media/image.h"
 #include "media/surface.h"
 
@@ -26,14 +27,21 @@ class Display {
   // frames; only creation, resizing and restoring clear it.
   virtual Surface& BackSurface() = 0;
   // Shows the back surface (the desktop: in the window, paced by the display; the page: at the
-  // browser's next refresh; headless: only counted); never fails.
-  virtual void PresentFrame() = 0;
+  // browser's next refresh; headless: only counted); never fails. A frame's held draws are
+  // done first, so what is shown is the frame's whole picture (held_draws.h).
+  void PresentFrame() {
+    Surface& back = BackSurface();
+    if (back.held != nullptr) back.held->Finish(back);
+    Present();
+  }
   // True once the display has started and until it is taken down.
   virtual bool Running() const = 0;
   // Lists attached here are prepared for drawing when the display starts or restores.
   void Attach(ImageList* list) { lists_.push_back(list); }
 
  protected:
+  // PresentFrame's own work, on each platform.
+  virtual void Present() = 0;
   void PrepareLists(bool prepared) {
     for (ImageList* list : lists_) list->Prepare(prepared);
   }

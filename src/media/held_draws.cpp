@@ -45,6 +45,8 @@ void HeldDraws::Begin(Surface& dest) {
 }
 
 bool HeldDraws::Finish(Surface& dest) {
+  // Done already (the frame was presented) or never begun.
+  if (dest.held != this) return false;
   dest.held = nullptr;
   const bool repeated = lastPicture_ != 0 && dest.picture == lastPicture_ && frame_ == last_ &&
                         std::all_of(frame_.begin(), frame_.end(), Overwrites);

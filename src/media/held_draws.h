@@ -33,7 +33,9 @@ class HeldDraws {
   // Called by a drawing operation on the surface that is holding.
   void Hold(const DrawCall& call) { frame_.push_back(call); }
   // Stops holding and does the frame's draws on the surface, or none when they repeat the last
-  // frame's on a surface that still holds that frame's picture. True when they were done.
+  // frame's on a surface that still holds that frame's picture. True when they were done. The
+  // display calls it when the frame presents; after that, or on a surface that is not holding
+  // for this, it does nothing.
   bool Finish(Surface& dest);
 
  private:

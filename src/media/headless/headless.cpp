@@ -9,7 +9,7 @@ void HeadlessDisplay::Start(int width, int height) {
   PrepareLists(true);
 }
 
-void HeadlessDisplay::PresentFrame() {
+void HeadlessDisplay::Present() {
   if (running_) ++presents_;
 }
 

@@ -18,9 +18,11 @@ class HeadlessDisplay : public media::Display {
   // the window is first shown.
   void Start(int width = media::kScreenWidth, int height = media::kScreenHeight);
   media::Surface& BackSurface() override { return surface_; }
-  void PresentFrame() override;
   bool Running() const override { return running_; }
   int PresentCount() const { return presents_; }
+
+ protected:
+  void Present() override;
 
  private:
   media::Surface surface_;

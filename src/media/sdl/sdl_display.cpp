@@ -470,7 +470,7 @@ void SdlDisplay::StretchOnto(SDL_Surface* screen, const Viewport& viewport) {
   }
 }
 
-void SdlDisplay::PresentFrame() {
+void SdlDisplay::Present() {
   if (holdPresents_) return;
   if (!ReadyToShow()) {
     // Nothing to show, but frames keep their rate.

@@ -75,12 +75,6 @@ class SdlDisplay : public media::Display {
   const std::string& PathReason() const { return pathReason_; }
 
   media::Surface& BackSurface() override { return surface_; }
-  // Copies the back surface, unscaled, to the window's top-left corner (black beyond it)
-  // and shows it once per display refresh: only the rectangle that changed since the
-  // picture last shown, and nothing at all (the frame paced by the clock) when nothing did.
-  // Never fails; does nothing but keep the frame rate while the display is not running or
-  // cannot be restored.
-  void PresentFrame() override;
   // While held, PresentFrame does nothing at all (no picture, no pacing): a replay shown
   // faster than played runs several frames and shows only the last.
   void HoldPresents(bool hold) { holdPresents_ = hold; }
@@ -111,6 +105,14 @@ class SdlDisplay : public media::Display {
 
   // The renderer while the accelerated path presents, else null.
   SDL_Renderer* Renderer() const { return renderer_; }
+
+ protected:
+  // PresentFrame copies the back surface, unscaled, to the window's top-left corner (black
+  // beyond it) and shows it once per display refresh: only the rectangle that changed since
+  // the picture last shown, and nothing at all (the frame paced by the clock) when nothing
+  // did. Never fails; does nothing but keep the frame rate while the display is not running
+  // or cannot be restored.
+  void Present() override;
 
  private:
   bool UseRenderer() const;

@@ -72,8 +72,6 @@ class WebDisplay : public media::Display {
     PrepareLists(true);
   }
   media::Surface& BackSurface() override { return surface_; }
-  // The browser shows the canvas at its own refresh; a frame only marks it for showing.
-  void PresentFrame() override { pending_ = true; }
   bool Running() const override { return running_; }
 
   // Copies what changed of the back surface since it was last shown to the canvas, when a
@@ -91,6 +89,10 @@ class WebDisplay : public media::Display {
                         surface_.height, r.left, r.top, r.right - r.left, r.bottom - r.top);
     }
   }
+
+ protected:
+  // The browser shows the canvas at its own refresh; a frame only marks it for showing.
+  void Present() override { pending_ = true; }
 
  private:
   media::Surface surface_;
