@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "media/held_draws.h"
 #include "shell/screen_places.h"
 
 namespace tamsor::bench {
@@ -134,17 +135,7 @@ std::vector<Draw> World::HeaviestDraws() {
 }
 
 void RunDraws(const std::vector<Draw>& draws, media::Surface& dest) {
-  for (const Draw& d : draws) {
-    switch (d.kind) {
-      case Draw::kCopy: d.item->DrawImage(dest, d.x, d.y, d.pattern); break;
-      case Draw::kAdd: d.item->DrawImageAdd(dest, d.rect, d.pattern, d.alpha); break;
-      case Draw::kAlpha: d.item->DrawImageAlpha(dest, d.rect, d.pattern, d.alpha); break;
-      case Draw::kRotated:
-        d.item->DrawImageRotated(dest, d.x, d.y, d.width, d.height, d.pattern, d.centerX, d.centerY,
-                                 d.angle);
-        break;
-    }
-  }
+  for (const Draw& d : draws) media::Draw(d, dest);
 }
 
 }  // namespace tamsor::bench
