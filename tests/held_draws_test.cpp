@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <new>
 #include <random>
 #include <string>
@@ -14,6 +15,7 @@
 #include "media/image.h"
 #include "media/shown_picture.h"
 #include "media/surface.h"
+#include "soak.h"
 
 namespace tamsor::media {
 namespace {
@@ -40,7 +42,7 @@ void Fill(ImageItem& item, std::uint32_t seed, bool keyed) {
   item.stamp.Renew();
 }
 
-// The calls a frame may ask for, on a 40 x 30 surface: copies that overwrite and draws that mix
+// The calls a frame may ask for, on a 160 x 120 surface: copies that overwrite and draws that mix
 // with what is there.
 std::vector<DrawCall> Alphabet(const ImageItem& opaque, const ImageItem& keyed) {
   std::vector<DrawCall> calls;
@@ -49,15 +51,15 @@ std::vector<DrawCall> Alphabet(const ImageItem& opaque, const ImageItem& keyed) 
     copy.kind = DrawCall::kCopy;
     copy.item = i % 2 == 0 ? &opaque : &keyed;
     copy.pattern = i / 2;
-    copy.x = -3 + 9 * i;
-    copy.y = 2 * i;
+    copy.x = -3 + 45 * i;
+    copy.y = 28 * i;
     calls.push_back(copy);
   }
   DrawCall turned;
   turned.kind = DrawCall::kRotated;
   turned.item = &keyed;
-  turned.x = 20;
-  turned.y = 15;
+  turned.x = 100;
+  turned.y = 70;
   turned.width = 18;
   turned.height = 15;
   turned.centerX = 0.5;
@@ -68,14 +70,14 @@ std::vector<DrawCall> Alphabet(const ImageItem& opaque, const ImageItem& keyed) 
     DrawCall blend;
     blend.kind = DrawCall::kAlpha;
     blend.item = &opaque;
-    blend.rect = {5, 5, 30, 25};
+    blend.rect = {25 + alpha / 4, 45, 80 + alpha / 4, 100};
     blend.alpha = alpha;
     calls.push_back(blend);
   }
   DrawCall add;
   add.kind = DrawCall::kAdd;
   add.item = &keyed;
-  add.rect = {10, 0, 40, 20};
+  add.rect = {110, -5, 165, 40};
   add.alpha = 90;
   calls.push_back(add);
   return calls;
@@ -102,26 +104,39 @@ void Ask(const DrawCall& c, Surface& s) {
   }
 }
 
-// Seeded frames, most of them the frame before again, the rest changed one way or another, drawn
-// held on one surface and at once on another; between frames an item is sometimes changed and
-// prepared again, the surface written directly or drawn on outside a frame.
+// Seeded frames, most of them the frame before again, the rest changed one way or another, many
+// on a background, drawn held on one surface and at once on another; between frames an item is
+// sometimes changed and prepared again, the surface written directly or drawn on outside a frame.
 TEST(HeldDraws, FramesEndAsTheSameDrawsDoneAtOnceAndRepeatsAreLeftUndone) {
   ImageItem opaque;
   ImageItem keyed;
   Fill(opaque, 1, false);
   Fill(keyed, 2, true);
-  const std::vector<DrawCall> alphabet = Alphabet(opaque, keyed);
+  std::vector<DrawCall> alphabet = Alphabet(opaque, keyed);
+  // A background: an opaque picture over the whole surface, after which the frame is drawn
+  // only where it differs from the last.
+  ImageItem background;
+  background.width = 160;
+  background.height = 120;
+  background.pixels.resize(160 * 120);
+  for (std::size_t i = 0; i < background.pixels.size(); ++i)
+    background.pixels[i] = static_cast<std::uint32_t>(i * 2654435761u) >> 8;
+  background.prepared = true;
+  DrawCall cover;
+  cover.item = &background;
+  alphabet.push_back(cover);
   Surface held;
   Surface atOnce;
-  held.Reset(40, 30);
-  atOnce.Reset(40, 30);
+  held.Reset(160, 120);
+  atOnce.Reset(160, 120);
   HeldDraws draws;
   std::mt19937 random(7);
-  std::vector<DrawCall> frame = {alphabet[0], alphabet[3]};
+  std::vector<DrawCall> frame = {cover, alphabet[0], alphabet[3]};
   bool touched = true;  // the first frame is always drawn
   std::vector<DrawCall> lastDrawn;
   int undone = 0;
-  int mixing = 0;  // frames with a draw that mixes, always drawn
+  int mixing = 0;  // frames with a draw that mixes
+  int inParts = 0;
   for (int f = 0; f < 3000; ++f) {
     const unsigned roll = random() % 100;
     if (roll < 55) {
@@ -131,13 +146,13 @@ TEST(HeldDraws, FramesEndAsTheSameDrawsDoneAtOnceAndRepeatsAreLeftUndone) {
     } else if (roll < 85 && !frame.empty()) {
       frame.erase(frame.begin() + static_cast<long>(random() % frame.size()));
     } else if (roll < 88) {
-      frame = {alphabet[0]};
+      frame = {random() % 2 == 0 ? cover : alphabet[0]};
     } else if (roll < 91) {
       // An item's pixels changed and prepared again: the same calls draw other pixels.
       Fill(keyed, 100 + f, true);
     } else if (roll < 94) {
-      const unsigned x = random() % 40;
-      const unsigned y = random() % 30;
+      const unsigned x = random() % 160;
+      const unsigned y = random() % 120;
       for (Surface* s : {&held, &atOnce}) s->Row(static_cast<int>(y))[x] = 0x123456;
       held.WrittenDirectly();
       touched = true;
@@ -146,8 +161,8 @@ TEST(HeldDraws, FramesEndAsTheSameDrawsDoneAtOnceAndRepeatsAreLeftUndone) {
       for (Surface* s : {&held, &atOnce}) Ask(alphabet[1], *s);
       touched = true;
     } else {
-      held.Reset(40, 30);
-      atOnce.Reset(40, 30);
+      held.Reset(160, 120);
+      atOnce.Reset(160, 120);
       touched = true;
     }
     if (frame.size() > 12) frame.resize(4);
@@ -160,7 +175,9 @@ TEST(HeldDraws, FramesEndAsTheSameDrawsDoneAtOnceAndRepeatsAreLeftUndone) {
     const bool drawn = draws.Finish(held);
     for (const DrawCall& c : frame) Ask(c, atOnce);
 
-    const bool repeat = !touched && frame == lastDrawn && Overwriting(frame);
+    const bool onBackground = !frame.empty() && frame[0].item == &background;
+    const bool repeat = !touched && frame == lastDrawn && (onBackground || Overwriting(frame));
+    if (draws.LastDone() == HeldDraws::Done::kParts) ++inParts;
     ASSERT_EQ(drawn, !repeat) << "frame " << f;
     ASSERT_EQ(held.pixels, atOnce.pixels) << "frame " << f << (drawn ? " (drawn)" : " (undone)");
     if (drawn) {
@@ -177,6 +194,7 @@ TEST(HeldDraws, FramesEndAsTheSameDrawsDoneAtOnceAndRepeatsAreLeftUndone) {
   // Both kinds of frame came often enough to count.
   EXPECT_GT(undone, 300);
   EXPECT_GT(mixing, 300);
+  EXPECT_GT(inParts, 100);
 }
 
 // An item made where another was (a list loaded anew: the allocator hands out the same places)
@@ -230,6 +248,52 @@ TEST(HeldDraws, AShownPictureTakesNothingFromAPictureItTookAlready) {
   // ...while one that is owned up to is.
   s.WrittenDirectly();
   EXPECT_EQ(shown.Take(s).size(), 1u);
+}
+
+}  // namespace
+}  // namespace tamsor::media
+
+namespace tamsor::media {
+namespace {
+
+// Long seeded play run by the frame driver (intro, menu, about, whole games, exits): after
+// every frame the back surface is what the frame's draws, done at once on the picture before,
+// make; frames left undone and frames done in parts both come often.
+TEST(HeldDraws, LongPlayEndsEveryFrameAsItsDrawsDoneAtOnce) {
+  Surface reference;
+  std::vector<DrawCall> log;
+  std::uint64_t lastPicture = 0;
+  std::uint64_t undone = 0;
+  std::uint64_t inParts = 0;
+  std::string failure;
+  soak::SoakOptions o;
+  o.frames = 6'000;
+  o.seed = 33;
+  o.warmUpFrames = 0;
+  o.afterFrame = [&](std::uint64_t frame, Surface& s) {
+    if (!failure.empty()) return;
+    if (s.drawLog == nullptr) {
+      // A new program: its picture so far is where the comparison starts.
+      reference = s;
+      log.clear();
+      s.drawLog = &log;
+    } else {
+      for (const DrawCall& c : log) Draw(c, reference);
+      log.clear();
+      if (reference.pixels != s.pixels) failure = "frame " + std::to_string(frame);
+    }
+    if (s.picture == lastPicture) ++undone;
+    if (s.picture != lastPicture && s.partsOf != 0) ++inParts;
+    lastPicture = s.picture;
+  };
+  const soak::SoakResult r = soak::RunSoak(o);
+  ASSERT_TRUE(r.ok) << r.failure;
+  EXPECT_EQ(failure, "");
+  std::printf("held: %llu frames undone, %llu done in parts, of %llu\n",
+              static_cast<unsigned long long>(undone), static_cast<unsigned long long>(inParts),
+              static_cast<unsigned long long>(o.frames));
+  EXPECT_GT(undone, 100u);
+  EXPECT_GT(inParts, 500u);
 }
 
 }  // namespace

@@ -1,12 +1,25 @@
-// held_draws.cpp: doing a held frame's draws, or seeing that they are done already.
+// held_draws.cpp: doing a held frame's draws: all of them, only where the frame differs from
+// the last, or none when they are done already.
 #include "media/held_draws.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
 #include <utility>
+
+#include "media/pattern_area.h"
 
 namespace tamsor::media {
 
 namespace {
+
+// The parts are found in tiles this many pixels a side.
+constexpr int kTile = 32;
+// A frame whose differing draws reach more than this share of the tiles is drawn whole.
+constexpr int kMostTilesPercent = 60;
+// Coordinates further out than this are not moved about (a part drawn at an offset).
+constexpr std::int64_t kFar = 1 << 28;
 
 // True when the call puts down only the item's own pixels, whatever the surface held there.
 bool Overwrites(const DrawCall& call) {
@@ -17,6 +30,88 @@ bool Overwrites(const DrawCall& call) {
     case DrawCall::kAdd: return call.alpha <= 0;
   }
   return false;
+}
+
+// True when the call puts an opaque picture over every pixel of `dest`: nothing drawn before
+// it shows.
+bool Covers(const DrawCall& call, const Surface& dest) {
+  if (call.kind != DrawCall::kCopy || call.item->transparent) return false;
+  PatternArea area;
+  if (!FindPattern(*call.item, call.pattern, area)) return false;
+  return call.x <= 0 && call.y <= 0 && std::int64_t{call.x} + area.width >= dest.width &&
+         std::int64_t{call.y} + area.height >= dest.height;
+}
+
+Rect Clamped(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
+             const Surface& dest) {
+  const auto clamp = [](std::int64_t v, int hi) {
+    return static_cast<int>(std::clamp<std::int64_t>(v, 0, hi));
+  };
+  return Rect{clamp(left, dest.width), clamp(top, dest.height), clamp(right, dest.width),
+              clamp(bottom, dest.height)};
+}
+
+// The box on `dest` the call may draw in (empty when none); the whole surface when it cannot
+// be told, or when the call lies too far out to be drawn at an offset.
+Rect Reach(const DrawCall& call, const Surface& dest) {
+  const Rect whole{0, 0, dest.width, dest.height};
+  switch (call.kind) {
+    case DrawCall::kCopy: {
+      if (std::abs(std::int64_t{call.x}) > kFar || std::abs(std::int64_t{call.y}) > kFar)
+        return whole;
+      const ImageItem& item = *call.item;
+      return Clamped(call.x, call.y, std::int64_t{call.x} + item.PatternWidth(),
+                     std::int64_t{call.y} + item.PatternHeight(), dest);
+    }
+    case DrawCall::kAdd:
+    case DrawCall::kAlpha: {
+      const Rect& r = call.rect;
+      if (std::abs(std::int64_t{r.left}) > kFar || std::abs(std::int64_t{r.top}) > kFar ||
+          std::abs(std::int64_t{r.right}) > kFar || std::abs(std::int64_t{r.bottom}) > kFar)
+        return whole;
+      return Clamped(std::min(r.left, r.right), std::min(r.top, r.bottom),
+                     std::max(r.left, r.right), std::max(r.top, r.bottom), dest);
+    }
+    case DrawCall::kRotated: {
+      // Every pixel of the scaled pattern lies within this distance of its centre, however it
+      // is turned; two pixels more for the rounding.
+      const double w = call.width;
+      const double h = call.height;
+      const double cx = std::trunc(call.centerX * w);
+      const double cy = std::trunc(call.centerY * h);
+      const double reach = std::hypot(std::max(std::fabs(cx), std::fabs(w - cx)),
+                                      std::max(std::fabs(cy), std::fabs(h - cy)));
+      if (!(reach < static_cast<double>(kFar)) || std::abs(std::int64_t{call.x}) > kFar ||
+          std::abs(std::int64_t{call.y}) > kFar)
+        return whole;
+      const std::int64_t r = static_cast<std::int64_t>(std::ceil(reach)) + 2;
+      return Clamped(call.x - r, call.y - r, call.x + r + 1, call.y + r + 1, dest);
+    }
+  }
+  return whole;
+}
+
+// True when the call's places can be moved by a surface's width or height without overflowing.
+bool Movable(const DrawCall& call) {
+  for (const int v :
+       {call.x, call.y, call.rect.left, call.rect.top, call.rect.right, call.rect.bottom}) {
+    if (std::abs(std::int64_t{v}) > kFar) return false;
+  }
+  return true;
+}
+
+// The call moved by (-dx, -dy): what it draws at (x, y) on the surface it draws at
+// (x - dx, y - dy) on a part whose corner is (dx, dy).
+DrawCall Moved(DrawCall call, int dx, int dy) {
+  call.x -= dx;
+  call.y -= dy;
+  call.rect =
+      Rect{call.rect.left - dx, call.rect.top - dy, call.rect.right - dx, call.rect.bottom - dy};
+  return call;
+}
+
+bool Meet(const Rect& a, const Rect& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
 }  // namespace
@@ -37,6 +132,8 @@ void Draw(const DrawCall& call, Surface& dest) {
 HeldDraws::HeldDraws() {
   frame_.reserve(kRoom);
   last_.reserve(kRoom);
+  frameReach_.reserve(kRoom);
+  lastReach_.reserve(kRoom);
 }
 
 void HeldDraws::Begin(Surface& dest) {
@@ -48,19 +145,106 @@ bool HeldDraws::Finish(Surface& dest) {
   // Done already (the frame was presented) or never begun.
   if (dest.held != this) return false;
   dest.held = nullptr;
-  const bool repeated = lastPicture_ != 0 && dest.picture == lastPicture_ && frame_ == last_ &&
-                        std::all_of(frame_.begin(), frame_.end(), Overwrites);
-  if (repeated) {
-    // Not done, but asked for: a surface that logs its draws gets them as if they were.
+  frameReach_.clear();
+  for (const DrawCall& call : frame_) frameReach_.push_back(Reach(call, dest));
+  // The surface holds the last frame's picture, untouched since.
+  const bool continuous = lastPicture_ != 0 && dest.picture == lastPicture_;
+  const bool onBackground = !frame_.empty() && Covers(frame_.front(), dest);
+  if (continuous && frame_ == last_ &&
+      (onBackground || std::all_of(frame_.begin(), frame_.end(), Overwrites))) {
+    // Not done, but asked for: a surface that logs its draws gets them as if they were done
+    // (as it does when they are done in parts).
     if (dest.drawLog != nullptr)
       dest.drawLog->insert(dest.drawLog->end(), frame_.begin(), frame_.end());
+    lastDone_ = Done::kNothing;
     return false;
   }
-  for (const DrawCall& call : frame_) Draw(call, dest);
+  const std::uint64_t before = dest.picture;
+  if (continuous && onBackground && DrawParts(dest)) {
+    if (dest.drawLog != nullptr)
+      dest.drawLog->insert(dest.drawLog->end(), frame_.begin(), frame_.end());
+    dest.partsOf = before;
+    dest.parts = parts_;
+    lastDone_ = Done::kParts;
+  } else {
+    for (const DrawCall& call : frame_) Draw(call, dest);
+    dest.partsOf = 0;
+    dest.parts.clear();
+    lastDone_ = Done::kWhole;
+  }
   dest.picture = NewStamp();
   lastPicture_ = dest.picture;
   std::swap(frame_, last_);
+  std::swap(frameReach_, lastReach_);
   frame_.clear();
+  return true;
+}
+
+bool HeldDraws::DrawParts(Surface& dest) {
+  // The draws both frames begin and end with, the same in the same order, reach the same
+  // pixels the same way; the others (of either frame) mark the tiles they reach.
+  const std::size_t n = frame_.size();
+  const std::size_t m = last_.size();
+  if (!std::all_of(frame_.begin(), frame_.end(), Movable)) return false;
+  std::size_t first = 0;
+  while (first < n && first < m && frame_[first] == last_[first]) ++first;
+  if (first == 0) return false;  // not the same background
+  std::size_t tail = 0;
+  while (tail < n - first && tail < m - first && frame_[n - 1 - tail] == last_[m - 1 - tail])
+    ++tail;
+  const int tilesX = (dest.width + kTile - 1) / kTile;
+  const int tilesY = (dest.height + kTile - 1) / kTile;
+  tiles_.assign(static_cast<std::size_t>(tilesX) * tilesY, 0);
+  const auto mark = [&](const Rect& r) {
+    if (r.left >= r.right || r.top >= r.bottom) return;
+    for (int ty = r.top / kTile; ty <= (r.bottom - 1) / kTile; ++ty)
+      std::fill_n(tiles_.begin() + static_cast<std::ptrdiff_t>(ty) * tilesX + r.left / kTile,
+                  (r.right - 1) / kTile - r.left / kTile + 1, 1);
+  };
+  for (std::size_t i = first; i < n - tail; ++i) mark(frameReach_[i]);
+  for (std::size_t i = first; i < m - tail; ++i) mark(lastReach_[i]);
+  const std::size_t marked = static_cast<std::size_t>(std::count(tiles_.begin(), tiles_.end(), 1));
+  if (marked * 100 > tiles_.size() * kMostTilesPercent) return false;
+
+  // The parts: runs of marked tiles in each row of tiles, a run under a part of the same
+  // columns making that part taller.
+  parts_.clear();
+  for (int ty = 0; ty < tilesY; ++ty) {
+    const std::uint8_t* row = tiles_.data() + static_cast<std::size_t>(ty) * tilesX;
+    for (int t = 0; t < tilesX;) {
+      if (row[t] == 0) {
+        ++t;
+        continue;
+      }
+      const int from = t;
+      while (t < tilesX && row[t] != 0) ++t;
+      const Rect run{from * kTile, ty * kTile, std::min(t * kTile, dest.width),
+                     std::min((ty + 1) * kTile, dest.height)};
+      const auto above = std::find_if(parts_.begin(), parts_.end(), [&](const Rect& r) {
+        return r.left == run.left && r.right == run.right && r.bottom == run.top;
+      });
+      if (above != parts_.end()) {
+        above->bottom = run.bottom;
+      } else {
+        parts_.push_back(run);
+      }
+    }
+  }
+
+  // Each part drawn on a surface of its own size, every draw of the frame that reaches it moved
+  // by its corner, then copied in.
+  for (const Rect& p : parts_) {
+    part_.width = p.right - p.left;
+    part_.height = p.bottom - p.top;
+    part_.pixels.resize(static_cast<std::size_t>(part_.width) * part_.height);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (Meet(frameReach_[i], p)) Draw(Moved(frame_[i], p.left, p.top), part_);
+    }
+    for (int y = 0; y < part_.height; ++y) {
+      std::memcpy(dest.Row(p.top + y) + p.left, part_.Row(y),
+                  static_cast<std::size_t>(part_.width) * sizeof(std::uint32_t));
+    }
+  }
   return true;
 }
 

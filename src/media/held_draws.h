@@ -1,13 +1,21 @@
-// held_draws.h: a frame's draws held back until the frame ends. A still screen (the menu with
+// held_draws.h: a frame's draws held back until the frame is shown. A still screen (the menu with
 // the pointer away, the about screen) asks every frame for exactly the draws of the frame
 // before: the same items, unchanged, in the same places. When every one of them only puts the
-// item's own pixels down (a copy, keyed or not, turned or not, or an opaque blend) their pixels
-// are the ones the surface holds already, so they are not done again and the surface keeps
-// its picture number: whoever shows it knows without looking that nothing changed.
+// item's own pixels down (a copy, keyed or not, turned or not, or an opaque blend), or the
+// first covers the whole surface with an opaque picture (a background), their pixels are the
+// ones the surface holds already, so they are not done again and the surface keeps its picture
+// number: whoever shows it knows without looking that nothing changed.
 //
 // Doing such a list twice gives what doing it once gives: each pixel ends as the last draw
-// that covers it put it, whatever it was before. Draws that mix with what is there (the
-// sparks' adding, a part-transparent blend) make every frame of theirs drawn.
+// that covers it put it, whatever it was before; under a background nothing of before is left
+// at all. Draws that mix with what is there (the sparks' adding, a part-transparent blend) on
+// a screen without a background make every frame of theirs drawn.
+//
+// A frame on a background that differs from the last only in some of its draws (a game: the
+// tray's rocking pieces, the held piece, the sparks) is done only where those draws reach: every
+// draw of the frame, in order, into each such part, and the surface says which parts those
+// were, so the shown picture is compared there alone. Outside them each pixel is covered by the
+// same draws, in the same order, as in the last frame.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +40,9 @@ class HeldDraws {
   void Begin(Surface& dest);
   // Called by a drawing operation on the surface that is holding.
   void Hold(const DrawCall& call) { frame_.push_back(call); }
+  // How the last Finish went (for the benchmarks and tests).
+  enum class Done { kNothing, kParts, kWhole };
+  Done LastDone() const { return lastDone_; }
   // Stops holding and does the frame's draws on the surface, or none when they repeat the last
   // frame's on a surface that still holds that frame's picture. True when they were done. The
   // display calls it when the frame presents; after that, or on a surface that is not holding
@@ -39,8 +50,21 @@ class HeldDraws {
   bool Finish(Surface& dest);
 
  private:
+  // Does the frame only in the parts where it differs from the last; false (nothing done) when
+  // that is not known to be exact or would not be cheaper.
+  bool DrawParts(Surface& dest);
+
   std::vector<DrawCall> frame_;
   std::vector<DrawCall> last_;
+  // Where each call of the frame and of the last frame may draw (found while their items
+  // were alive: the last frame's may be gone).
+  std::vector<Rect> frameReach_;
+  std::vector<Rect> lastReach_;
+  // The tiles that differ, the parts made of them, and the surface each part is drawn on.
+  std::vector<std::uint8_t> tiles_;
+  std::vector<Rect> parts_;
+  Surface part_;
+  Done lastDone_ = Done::kNothing;
   // The surface's picture number after the last draws were done (0: none yet).
   std::uint64_t lastPicture_ = 0;
 };

@@ -44,10 +44,29 @@ bool Same(const std::uint32_t* a, const std::uint32_t* b, int count) {
 
 }  // namespace
 
-void ShownPicture::FindTiles(const Surface& surface) {
+void ShownPicture::FindTiles(const Surface& surface, const std::vector<Rect>* parts) {
   tilesX_ = (width_ + kTile - 1) / kTile;
   tilesY_ = (height_ + kTile - 1) / kTile;
   changedTiles_.assign(static_cast<std::size_t>(tilesX_) * tilesY_, 0);
+  if (parts != nullptr) {
+    // Only the parts can differ: their tiles are compared, nothing else.
+    for (const Rect& p : *parts) {
+      const Rect r{std::max(p.left, 0), std::max(p.top, 0), std::min(p.right, width_),
+                   std::min(p.bottom, height_)};
+      if (Empty(r)) continue;
+      for (int y = r.top; y < r.bottom; ++y) {
+        const std::uint32_t* now = surface.Row(y);
+        const std::uint32_t* was = shown_.data() + static_cast<std::size_t>(y) * width_;
+        std::uint8_t* tiles = changedTiles_.data() + static_cast<std::size_t>(y / kTile) * tilesX_;
+        for (int t = r.left / kTile; t <= (r.right - 1) / kTile; ++t) {
+          const int x0 = std::max(t * kTile, r.left);
+          const int x1 = std::min((t + 1) * kTile, r.right);
+          if (!tiles[t] && !Same(now + x0, was + x0, x1 - x0)) tiles[t] = 1;
+        }
+      }
+    }
+    return;
+  }
   for (int y = 0; y < height_; ++y) {
     const std::uint32_t* now = surface.Row(y);
     const std::uint32_t* was = shown_.data() + static_cast<std::size_t>(y) * width_;
@@ -147,7 +166,9 @@ const std::vector<Rect>& ShownPicture::Take(const Surface& surface) {
     rects_.clear();
     return rects_;
   }
-  FindTiles(surface);
+  // Drawn only in parts since the picture last taken: the rest is as it was.
+  const bool inParts = picture != 0 && surface.picture != 0 && surface.partsOf == picture;
+  FindTiles(surface, inParts ? &surface.parts : nullptr);
   JoinTiles();
   // Each cut down to its changed pixels (a tile's edges are seldom a change's), then taken.
   std::size_t kept = 0;

@@ -33,11 +33,13 @@ class ShownPicture {
   // smallest around the changed pixels of its part; the surface is then taken as shown. The
   // first call, the one after ShowAllNext and one with a new size give the whole surface.
   // A surface that still holds the picture last taken (the same picture number, not 0) is
-  // not compared at all. The list is valid until the next call.
+  // not compared at all; one drawn since only in parts (Surface::parts) is compared there. The list
+  // is valid until the next call.
   const std::vector<Rect>& Take(const Surface& surface);
 
  private:
-  void FindTiles(const Surface& surface);
+  // The tiles that differ from the picture shown; only those that meet `parts` when given.
+  void FindTiles(const Surface& surface, const std::vector<Rect>* parts);
   void JoinTiles();
   Rect Tighten(const Surface& surface, const Rect& r) const;
 

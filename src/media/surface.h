@@ -12,6 +12,15 @@ class HeldDraws;  // held_draws.h
 // A number not given out before in this run, never 0 (an item's stamp, a surface's picture).
 std::uint64_t NewStamp();
 
+// A rectangle with right and bottom exclusive.
+struct Rect {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  bool operator==(const Rect&) const = default;
+};
+
 // Pixels are 0x00RRGGBB; the top byte is always zero on the back surface.
 struct Surface {
   int width = 0;
@@ -27,6 +36,11 @@ struct Surface {
   // number when held draws were done; 0, unknown, after any other drawing or Reset. Whoever
   // writes the pixels directly calls WrittenDirectly.
   std::uint64_t picture = 0;
+  // When the last held draws were done only in parts of the surface: the picture number
+  // before them (0 otherwise), and those parts; every pixel outside them is as it was in that
+  // picture.
+  std::uint64_t partsOf = 0;
+  std::vector<Rect> parts;
 
   // Remakes the surface at the given size (each side at least 1), all black.
   void Reset(int w, int h);
@@ -36,15 +50,6 @@ struct Surface {
     return pixels.data() + static_cast<std::size_t>(y) * width;
   }
   std::uint32_t At(int x, int y) const { return Row(y)[x]; }
-};
-
-// A rectangle with right and bottom exclusive.
-struct Rect {
-  int left = 0;
-  int top = 0;
-  int right = 0;
-  int bottom = 0;
-  bool operator==(const Rect&) const = default;
 };
 
 }  // namespace tamsor::media

@@ -55,7 +55,7 @@ struct SoakOptions {
   std::uint64_t warmUpFrames = 20'000;
   // When set: called with the back surface after every frame (the frame counted from 1),
   // once its rules are checked.
-  std::function<void(std::uint64_t frame, const media::Surface& surface)> afterFrame;
+  std::function<void(std::uint64_t frame, media::Surface& surface)> afterFrame;
 };
 
 struct SoakResult {
