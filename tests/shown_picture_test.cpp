@@ -107,6 +107,22 @@ TEST(ShownPicture, ManyScatteredChangesBecomeOneRectangle) {
   EXPECT_EQ(shown.Take(next), (Rects{{5, 10, 774, 587}}));
 }
 
+// Many changes in two places far apart (a rocking tray, a band of sparks): one rectangle around
+// each place, not one around both.
+TEST(ShownPicture, ManyChangesInTwoPlacesBecomeARectangleEach) {
+  const Surface first = Noise(800, 600, 4);
+  ShownPicture shown;
+  shown.Take(first);
+  Surface next = first;
+  // Every other tile: 6 changes in a column on the right, 11 in a band below.
+  for (int y = 80; y <= 400; y += 64) next.Row(y)[760] ^= 1;
+  for (int x = 40; x <= 680; x += 64) next.Row(560)[x] ^= 1;
+  Rects taken = shown.Take(next);
+  std::sort(taken.begin(), taken.end(),
+            [](const Rect& a, const Rect& b) { return a.left < b.left; });
+  EXPECT_EQ(taken, (Rects{{40, 560, 681, 561}, {760, 80, 761, 401}})) << Text(taken);
+}
+
 TEST(ShownPicture, WholeOnTheFirstShowingANewSizeAndWhenAsked) {
   ShownPicture shown;
   Surface s = Noise(800, 600, 1);

@@ -114,6 +114,34 @@ void ShownPicture::JoinTiles() {
     }
   }
   if (static_cast<int>(rects_.size()) > kMaxRects) {
+    // Too many: rectangles less than a tile apart become the one around both (a rocking tray,
+    // a band of sparks), until no two are that close.
+    const auto near = [](const Rect& a, const Rect& b) {
+      return a.left - kTile <= b.right && b.left - kTile <= a.right && a.top - kTile <= b.bottom &&
+             b.top - kTile <= a.bottom;
+    };
+    for (bool joined = true; joined;) {
+      joined = false;
+      for (std::size_t i = 0; i < rects_.size(); ++i) {
+        for (std::size_t j = i + 1; j < rects_.size();) {
+          if (!near(rects_[i], rects_[j])) {
+            ++j;
+            continue;
+          }
+          Rect& a = rects_[i];
+          const Rect& b = rects_[j];
+          a = Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                   std::max(a.bottom, b.bottom)};
+          rects_[j] = rects_.back();
+          rects_.pop_back();
+          joined = true;
+          // Grown: those passed over may be close now.
+          j = i + 1;
+        }
+      }
+    }
+  }
+  if (static_cast<int>(rects_.size()) > kMaxRects) {
     Rect all = rects_.front();
     for (const Rect& r : rects_) {
       all = Rect{std::min(all.left, r.left), std::min(all.top, r.top), std::max(all.right, r.right),

@@ -21,7 +21,8 @@ class ShownPicture {
   // Changes are looked for in tiles this many pixels a side; each rectangle given is then cut
   // down to the pixels that changed.
   static constexpr int kTile = 32;
-  // More rectangles than this are given as the one rectangle around them all.
+  // More rectangles than this are joined where they lie less than a tile apart; still more
+  // are given as the one rectangle around them all.
   static constexpr int kMaxRects = 16;
 
   // The next Take gives the whole surface: the window was uncovered, resized, restored or
