@@ -164,7 +164,7 @@ bool HeldDraws::Finish(Surface& dest) {
     if (dest.drawLog != nullptr)
       dest.drawLog->insert(dest.drawLog->end(), frame_.begin(), frame_.end());
     dest.partsOf = before;
-    dest.parts = parts_;
+    dest.parts.assign(parts_.begin(), parts_.end());
     lastDone_ = Done::kParts;
   } else {
     for (const DrawCall& call : frame_) Draw(call, dest);
@@ -194,7 +194,13 @@ bool HeldDraws::DrawParts(Surface& dest) {
     ++tail;
   const int tilesX = (dest.width + kTile - 1) / kTile;
   const int tilesY = (dest.height + kTile - 1) / kTile;
-  tiles_.assign(static_cast<std::size_t>(tilesX) * tilesY, 0);
+  const std::size_t tileCount = static_cast<std::size_t>(tilesX) * tilesY;
+  // Room for the most parts and the largest: only the first frame done in parts on a surface
+  // of this size allocates.
+  parts_.reserve(tileCount);
+  dest.parts.reserve(tileCount);
+  part_.pixels.reserve(dest.pixels.size());
+  tiles_.assign(tileCount, 0);
   const auto mark = [&](const Rect& r) {
     if (r.left >= r.right || r.top >= r.bottom) return;
     for (int ty = r.top / kTile; ty <= (r.bottom - 1) / kTile; ++ty)
