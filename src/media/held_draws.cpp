@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -73,19 +73,10 @@ Rect Reach(const DrawCall& call, const Surface& dest) {
                      std::max(r.left, r.right), std::max(r.top, r.bottom), dest);
     }
     case DrawCall::kRotated: {
-      // Every pixel of the scaled pattern lies within this distance of its centre, however it
-      // is turned; two pixels more for the rounding.
-      const double w = call.width;
-      const double h = call.height;
-      const double cx = std::trunc(call.centerX * w);
-      const double cy = std::trunc(call.centerY * h);
-      const double reach = std::hypot(std::max(std::fabs(cx), std::fabs(w - cx)),
-                                      std::max(std::fabs(cy), std::fabs(h - cy)));
-      if (!(reach < static_cast<double>(kFar)) || std::abs(std::int64_t{call.x}) > kFar ||
-          std::abs(std::int64_t{call.y}) > kFar)
+      if (std::abs(std::int64_t{call.x}) > kFar || std::abs(std::int64_t{call.y}) > kFar)
         return whole;
-      const std::int64_t r = static_cast<std::int64_t>(std::ceil(reach)) + 2;
-      return Clamped(call.x - r, call.y - r, call.x + r + 1, call.y + r + 1, dest);
+      return call.item->TurnedReach(dest, call.x, call.y, call.width, call.height, call.pattern,
+                                    call.centerX, call.centerY, call.angle);
     }
   }
   return whole;

@@ -72,6 +72,10 @@ struct ImageItem {
   // negative sizes, or a centre that is not a finite number, draw nothing.
   void DrawImageRotated(Surface& dest, int x, int y, int scaledWidth, int scaledHeight, int pattern,
                         double centerX, double centerY, int angle) const;
+  // The box on `dest` that DrawImageRotated with the same arguments may change (empty when it
+  // draws nothing).
+  Rect TurnedReach(const Surface& dest, int x, int y, int scaledWidth, int scaledHeight,
+                   int pattern, double centerX, double centerY, int angle) const;
 
  private:
   friend class ImageList;

@@ -376,6 +376,22 @@ void DrawTurnDirect(const Turn& turn, Surface& dest, std::int64_t x, std::int64_
 
 }  // namespace
 
+Rect ImageItem::TurnedReach(const Surface& dest, int x, int y, int scaledWidth, int scaledHeight,
+                            int pattern, double centerX, double centerY, int angle) const {
+  PatternArea area;
+  Turn turn;
+  if (scaledWidth <= 0 || scaledHeight <= 0 || !FindPattern(*this, pattern, area) ||
+      !MakeTurn(area, width, scaledWidth, scaledHeight, centerX, centerY, angle, turn))
+    return Rect{};
+  // The plain copy a turn may become lies inside the turned corners' box as well.
+  FindTurnBox(turn);
+  const auto clamp = [](std::int64_t v, int hi) {
+    return static_cast<int>(std::clamp<std::int64_t>(v, 0, hi));
+  };
+  return Rect{clamp(x + turn.left, dest.width), clamp(y + turn.top, dest.height),
+              clamp(x + turn.right + 1, dest.width), clamp(y + turn.bottom + 1, dest.height)};
+}
+
 // Negative widths or heights draw nothing: the scaled pattern (0..width, 0..height) is empty.
 void ImageItem::DrawImageRotated(Surface& dest, int x, int y, int scaledWidth, int scaledHeight,
                                  int pattern, double centerX, double centerY, int angle) const {
