@@ -3,19 +3,19 @@
 #include "media/held_draws.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
 #include "media/pattern_area.h"
+#include "media/shown_picture.h"
 
 namespace tamsor::media {
 
 namespace {
 
-// The parts are found in tiles this many pixels a side.
-constexpr int kTile = 32;
+// The parts are found in the tiles the shown picture compares.
+constexpr int kTile = ShownPicture::kTile;
 // A frame whose differing draws reach more than this share of the tiles is drawn whole.
 constexpr int kMostTilesPercent = 60;
 // Coordinates further out than this are not moved about (a part drawn at an offset).
@@ -136,24 +136,22 @@ bool HeldDraws::Finish(Surface& dest) {
   // Done already (the frame was presented) or never begun.
   if (dest.held != this) return false;
   dest.held = nullptr;
-  frameReach_.clear();
-  for (const DrawCall& call : frame_) frameReach_.push_back(Reach(call, dest));
   // The surface holds the last frame's picture, untouched since.
   const bool continuous = lastPicture_ != 0 && dest.picture == lastPicture_;
   const bool onBackground = !frame_.empty() && Covers(frame_.front(), dest);
   if (continuous && frame_ == last_ &&
       (onBackground || std::all_of(frame_.begin(), frame_.end(), Overwrites))) {
-    // Not done, but asked for: a surface that logs its draws gets them as if they were done
-    // (as it does when they are done in parts).
-    if (dest.drawLog != nullptr)
-      dest.drawLog->insert(dest.drawLog->end(), frame_.begin(), frame_.end());
     lastDone_ = Done::kNothing;
+    LogUndrawn(dest);
     return false;
   }
+  // Where each draw reaches, found while its item is alive (the next frame's parts need this
+  // frame's too); the last frame's are kept from then.
+  frameReach_.clear();
+  for (const DrawCall& call : frame_) frameReach_.push_back(Reach(call, dest));
   const std::uint64_t before = dest.picture;
   if (continuous && onBackground && DrawParts(dest)) {
-    if (dest.drawLog != nullptr)
-      dest.drawLog->insert(dest.drawLog->end(), frame_.begin(), frame_.end());
+    LogUndrawn(dest);
     dest.partsOf = before;
     dest.parts.assign(parts_.begin(), parts_.end());
     lastDone_ = Done::kParts;
@@ -169,6 +167,13 @@ bool HeldDraws::Finish(Surface& dest) {
   std::swap(frameReach_, lastReach_);
   frame_.clear();
   return true;
+}
+
+void HeldDraws::LogUndrawn(Surface& dest) const {
+  // Not done through the drawing operations, but asked for: a surface that logs its draws
+  // gets them as if they were.
+  if (dest.drawLog != nullptr)
+    dest.drawLog->insert(dest.drawLog->end(), frame_.begin(), frame_.end());
 }
 
 bool HeldDraws::DrawParts(Surface& dest) {
@@ -203,30 +208,7 @@ bool HeldDraws::DrawParts(Surface& dest) {
   const std::size_t marked = static_cast<std::size_t>(std::count(tiles_.begin(), tiles_.end(), 1));
   if (marked * 100 > tiles_.size() * kMostTilesPercent) return false;
 
-  // The parts: runs of marked tiles in each row of tiles, a run under a part of the same
-  // columns making that part taller.
-  parts_.clear();
-  for (int ty = 0; ty < tilesY; ++ty) {
-    const std::uint8_t* row = tiles_.data() + static_cast<std::size_t>(ty) * tilesX;
-    for (int t = 0; t < tilesX;) {
-      if (row[t] == 0) {
-        ++t;
-        continue;
-      }
-      const int from = t;
-      while (t < tilesX && row[t] != 0) ++t;
-      const Rect run{from * kTile, ty * kTile, std::min(t * kTile, dest.width),
-                     std::min((ty + 1) * kTile, dest.height)};
-      const auto above = std::find_if(parts_.begin(), parts_.end(), [&](const Rect& r) {
-        return r.left == run.left && r.right == run.right && r.bottom == run.top;
-      });
-      if (above != parts_.end()) {
-        above->bottom = run.bottom;
-      } else {
-        parts_.push_back(run);
-      }
-    }
-  }
+  TileRuns(tiles_, tilesX, tilesY, dest.width, dest.height, parts_);
 
   // Each part drawn on a surface of its own size, every draw of the frame that reaches it moved
   // by its corner, then copied in.

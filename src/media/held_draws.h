@@ -53,6 +53,9 @@ class HeldDraws {
   // Does the frame only in the parts where it differs from the last; false (nothing done) when
   // that is not known to be exact or would not be cheaper.
   bool DrawParts(Surface& dest);
+  // Adds the frame's calls to the surface's log, if it keeps one, when they were left undone
+  // or done in parts.
+  void LogUndrawn(Surface& dest) const;
 
   std::vector<DrawCall> frame_;
   std::vector<DrawCall> last_;
@@ -60,7 +63,8 @@ class HeldDraws {
   // were alive: the last frame's may be gone).
   std::vector<Rect> frameReach_;
   std::vector<Rect> lastReach_;
-  // The tiles that differ, the parts made of them, and the surface each part is drawn on.
+  // The tiles that differ, the parts made of them (TileRuns), and the surface each part is
+  // drawn on.
   std::vector<std::uint8_t> tiles_;
   std::vector<Rect> parts_;
   Surface part_;

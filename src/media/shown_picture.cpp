@@ -80,39 +80,45 @@ void ShownPicture::FindTiles(const Surface& surface, const std::vector<Rect>* pa
   }
 }
 
-void ShownPicture::JoinTiles() {
+void TileRuns(const std::vector<std::uint8_t>& tiles, int tilesX, int tilesY, int width, int height,
+              std::vector<Rect>& rects) {
   // Runs of changed tiles in each row of tiles; a run under one of the row above with the
   // same columns makes that rectangle taller.
-  rects_.clear();
+  rects.clear();
   std::size_t rowStart = 0;
-  for (int ty = 0; ty < tilesY_; ++ty) {
+  for (int ty = 0; ty < tilesY; ++ty) {
     const std::size_t above = rowStart;
-    rowStart = rects_.size();
-    const std::uint8_t* tiles = changedTiles_.data() + static_cast<std::size_t>(ty) * tilesX_;
-    for (int t = 0; t < tilesX_;) {
-      if (!tiles[t]) {
+    rowStart = rects.size();
+    const std::uint8_t* row = tiles.data() + static_cast<std::size_t>(ty) * tilesX;
+    for (int t = 0; t < tilesX;) {
+      if (!row[t]) {
         ++t;
         continue;
       }
       const int first = t;
-      while (t < tilesX_ && tiles[t]) ++t;
-      const Rect run{first * kTile, ty * kTile, std::min(t * kTile, width_),
-                     std::min((ty + 1) * kTile, height_)};
+      while (t < tilesX && row[t]) ++t;
+      const Rect run{first * ShownPicture::kTile, ty * ShownPicture::kTile,
+                     std::min(t * ShownPicture::kTile, width),
+                     std::min((ty + 1) * ShownPicture::kTile, height)};
       bool joined = false;
       for (std::size_t i = above; i < rowStart; ++i) {
-        Rect& r = rects_[i];
+        Rect& r = rects[i];
         if (r.left == run.left && r.right == run.right && r.bottom == run.top) {
           r.bottom = run.bottom;
           // Still reachable from the next row: moved among this row's rectangles.
-          std::swap(rects_[i], rects_[rowStart - 1]);
+          std::swap(rects[i], rects[rowStart - 1]);
           --rowStart;
           joined = true;
           break;
         }
       }
-      if (!joined) rects_.push_back(run);
+      if (!joined) rects.push_back(run);
     }
   }
+}
+
+void ShownPicture::JoinTiles() {
+  TileRuns(changedTiles_, tilesX_, tilesY_, width_, height_, rects_);
   if (static_cast<int>(rects_.size()) > kMaxRects) {
     // Too many: rectangles less than a tile apart become the one around both (a rocking tray,
     // a band of sparks), until no two are that close.

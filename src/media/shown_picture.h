@@ -56,6 +56,12 @@ class ShownPicture {
   std::vector<Rect> rects_;
 };
 
+// The rectangles of the marked tiles (ShownPicture::kTile a side) of a grid `tilesX` by
+// `tilesY` over a `width` x `height` surface: the runs in each row of tiles, a run under one of
+// the same columns in the row above making that rectangle taller.
+void TileRuns(const std::vector<std::uint8_t>& tiles, int tilesX, int tilesY, int width, int height,
+              std::vector<Rect>& rects);
+
 // Writes the rectangle `r` of `surface` into `rgba` (a picture of the surface's size) in the
 // canvas's bytes: each 0x00RRGGBB pixel as R, G, B, 255.
 void ToCanvasBytes(const Surface& surface, const Rect& r, std::vector<std::uint32_t>& rgba);
