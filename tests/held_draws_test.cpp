@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <new>
@@ -195,6 +196,95 @@ TEST(HeldDraws, FramesEndAsTheSameDrawsDoneAtOnceAndRepeatsAreLeftUndone) {
   EXPECT_GT(undone, 300);
   EXPECT_GT(mixing, 300);
   EXPECT_GT(inParts, 100);
+}
+
+// A game's frames: a background, pieces that stay, a turned piece rocking and a spark that moves
+// over them, and a piece on top. The draws they begin with are done once into the base and
+// taken from there while they stay the same, made again when one of their items changes; the
+// surface's parts hold every changed pixel and each of their edges holds one, so a shown
+// picture can take them without comparing.
+TEST(HeldDraws, AGamesFirstDrawsAreDoneOnceAndItsPartsAreWhatChanged) {
+  ImageItem background;
+  background.width = 160;
+  background.height = 120;
+  background.pixels.resize(160 * 120);
+  for (std::size_t i = 0; i < background.pixels.size(); ++i)
+    background.pixels[i] = static_cast<std::uint32_t>(i * 2246822519u) >> 8;
+  background.prepared = true;
+  ImageItem opaque;
+  ImageItem keyed;
+  Fill(opaque, 4, false);
+  Fill(keyed, 5, true);
+  const auto call = [](DrawCall::Kind kind, const ImageItem& item, int x, int y) {
+    DrawCall c;
+    c.kind = kind;
+    c.item = &item;
+    c.x = x;
+    c.y = y;
+    return c;
+  };
+  Surface held;
+  Surface atOnce;
+  Surface before;
+  held.Reset(160, 120);
+  atOnce.Reset(160, 120);
+  HeldDraws draws;
+  int inParts = 0;
+  for (int f = 0; f < 60; ++f) {
+    // Frame 30: a piece that stays is drawn with other pixels (its list prepared again).
+    if (f == 30) Fill(opaque, 6, false);
+    DrawCall turned = call(DrawCall::kRotated, keyed, 60, 50);
+    turned.width = 20;
+    turned.height = 16;
+    turned.centerX = 0.5;
+    turned.centerY = 0.5;
+    turned.angle = f % 11 - 5;
+    DrawCall spark = call(DrawCall::kAdd, keyed, 0, 0);
+    spark.rect = Rect{100 + f % 7, 20, 118 + f % 7, 36};
+    spark.alpha = 120;
+    std::vector<DrawCall> frame = {call(DrawCall::kCopy, background, 0, 0),
+                                   call(DrawCall::kCopy, opaque, 10, 10),
+                                   call(DrawCall::kCopy, keyed, 55, 48),
+                                   turned,
+                                   spark,
+                                   call(DrawCall::kCopy, opaque, 140, 100)};
+    for (DrawCall& c : frame) c.itemStamp = c.item->stamp.Value();
+    before = held;
+    draws.Begin(held);
+    for (const DrawCall& c : frame) Ask(c, held);
+    ASSERT_TRUE(draws.Finish(held));
+    for (const DrawCall& c : frame) Ask(c, atOnce);
+    ASSERT_EQ(held.pixels, atOnce.pixels) << "frame " << f;
+    if (draws.LastDone() != HeldDraws::Done::kParts) continue;
+    ++inParts;
+    // Every pixel that changed lies in a part; each part's edges hold a changed pixel.
+    const auto changed = [&](int x, int y) { return held.At(x, y) != before.At(x, y); };
+    for (int y = 0; y < 120; ++y) {
+      for (int x = 0; x < 160; ++x) {
+        if (!changed(x, y)) continue;
+        const bool inside = std::any_of(held.parts.begin(), held.parts.end(), [&](const Rect& r) {
+          return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+        });
+        ASSERT_TRUE(inside) << "frame " << f << ": " << x << "," << y << " changed outside";
+      }
+    }
+    for (const Rect& r : held.parts) {
+      bool top = false, bottom = false, left = false, right = false;
+      for (int x = r.left; x < r.right; ++x) {
+        top = top || changed(x, r.top);
+        bottom = bottom || changed(x, r.bottom - 1);
+      }
+      for (int y = r.top; y < r.bottom; ++y) {
+        left = left || changed(r.left, y);
+        right = right || changed(r.right - 1, y);
+      }
+      ASSERT_TRUE(top && bottom && left && right)
+          << "frame " << f << ": a part wider than its change";
+    }
+  }
+  EXPECT_GT(inParts, 50);
+  // Made on the first frame done in parts and again after the change, not at every frame.
+  EXPECT_EQ(draws.BaseMade(), 2u);
 }
 
 // An item made where another was (a list loaded anew: the allocator hands out the same places)

@@ -101,6 +101,29 @@ DrawCall Moved(DrawCall call, int dx, int dy) {
   return call;
 }
 
+// The smallest rectangle of `dest` around the pixels where `part`, drawn for the rectangle of
+// its size at (left, top), differs from it; empty when none does.
+Rect ChangedIn(const Surface& part, const Surface& dest, int left, int top) {
+  const int w = part.width;
+  Rect r{w, -1, 0, 0};
+  for (int y = 0; y < part.height; ++y) {
+    const std::uint32_t* now = part.Row(y);
+    const std::uint32_t* was = dest.Row(top + y) + left;
+    if (SamePixels(now, was, w)) continue;
+    if (r.top < 0) r.top = y;
+    r.bottom = y + 1;
+    // The row differs somewhere: only the columns outside those found so far are looked at.
+    int l = 0;
+    while (l < r.left && now[l] == was[l]) ++l;
+    r.left = std::min(r.left, l);
+    int e = w;
+    while (e > r.right && now[e - 1] == was[e - 1]) --e;
+    r.right = std::max(r.right, e);
+  }
+  if (r.top < 0) return Rect{};
+  return Rect{left + r.left, top + r.top, left + r.right, top + r.bottom};
+}
+
 bool Meet(const Rect& a, const Rect& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
@@ -125,6 +148,7 @@ HeldDraws::HeldDraws() {
   last_.reserve(kRoom);
   frameReach_.reserve(kRoom);
   lastReach_.reserve(kRoom);
+  baseCalls_.reserve(kRoom);
 }
 
 void HeldDraws::Begin(Surface& dest) {
@@ -176,6 +200,24 @@ void HeldDraws::LogUndrawn(Surface& dest) const {
     dest.drawLog->insert(dest.drawLog->end(), frame_.begin(), frame_.end());
 }
 
+std::size_t HeldDraws::BaseFor(Surface& dest, std::size_t first) {
+  const std::size_t kept = baseCalls_.size();
+  if (kept > 0 && base_.width == dest.width && base_.height == dest.height &&
+      kept <= frame_.size() && std::equal(baseCalls_.begin(), baseCalls_.end(), frame_.begin()))
+    return kept;
+  // The frame begins otherwise: the base is made again of the draws it shares with the last
+  // frame, when there are more than its background (one copy each way).
+  baseCalls_.clear();
+  if (first < 2) return 0;
+  base_.width = dest.width;
+  base_.height = dest.height;
+  base_.pixels.resize(static_cast<std::size_t>(dest.width) * dest.height);
+  for (std::size_t i = 0; i < first; ++i) Draw(frame_[i], base_);
+  baseCalls_.assign(frame_.begin(), frame_.begin() + static_cast<std::ptrdiff_t>(first));
+  ++baseMade_;
+  return first;
+}
+
 bool HeldDraws::DrawParts(Surface& dest) {
   // The draws both frames begin and end with, the same in the same order, reach the same
   // pixels the same way; the others (of either frame) mark the tiles they reach.
@@ -193,6 +235,7 @@ bool HeldDraws::DrawParts(Surface& dest) {
   const std::size_t tileCount = static_cast<std::size_t>(tilesX) * tilesY;
   // Room for the most parts and the largest: only the first frame done in parts on a surface
   // of this size allocates.
+  runs_.reserve(tileCount);
   parts_.reserve(tileCount);
   dest.parts.reserve(tileCount);
   part_.pixels.reserve(dest.pixels.size());
@@ -208,21 +251,34 @@ bool HeldDraws::DrawParts(Surface& dest) {
   const std::size_t marked = static_cast<std::size_t>(std::count(tiles_.begin(), tiles_.end(), 1));
   if (marked * 100 > tiles_.size() * kMostTilesPercent) return false;
 
-  TileRuns(tiles_, tilesX, tilesY, dest.width, dest.height, parts_);
+  TileRuns(tiles_, tilesX, tilesY, kTile, dest.width, dest.height, runs_);
 
-  // Each part drawn on a surface of its own size, every draw of the frame that reaches it moved
-  // by its corner, then copied in.
-  for (const Rect& p : parts_) {
+  // Each part drawn on a surface of its own size: the pixels of the frame's first draws taken
+  // from the base (a copy a row), then every later draw of the frame that reaches it, moved by
+  // its corner. Only what differs from the picture on the surface goes in, and the surface is
+  // told where that is: whoever shows it need not look for the changes.
+  const std::size_t from = BaseFor(dest, first);
+  parts_.clear();
+  for (const Rect& p : runs_) {
     part_.width = p.right - p.left;
     part_.height = p.bottom - p.top;
     part_.pixels.resize(static_cast<std::size_t>(part_.width) * part_.height);
-    for (std::size_t i = 0; i < n; ++i) {
+    if (from > 0) {
+      for (int y = 0; y < part_.height; ++y) {
+        std::memcpy(part_.Row(y), base_.Row(p.top + y) + p.left,
+                    static_cast<std::size_t>(part_.width) * sizeof(std::uint32_t));
+      }
+    }
+    for (std::size_t i = from; i < n; ++i) {
       if (Meet(frameReach_[i], p)) Draw(Moved(frame_[i], p.left, p.top), part_);
     }
-    for (int y = 0; y < part_.height; ++y) {
-      std::memcpy(dest.Row(p.top + y) + p.left, part_.Row(y),
-                  static_cast<std::size_t>(part_.width) * sizeof(std::uint32_t));
+    const Rect changed = ChangedIn(part_, dest, p.left, p.top);
+    if (Empty(changed)) continue;
+    for (int y = changed.top; y < changed.bottom; ++y) {
+      std::memcpy(dest.Row(y) + changed.left, part_.Row(y - p.top) + (changed.left - p.left),
+                  static_cast<std::size_t>(changed.right - changed.left) * sizeof(std::uint32_t));
     }
+    parts_.push_back(changed);
   }
   return true;
 }

@@ -13,9 +13,11 @@
 //
 // A frame on a background that differs from the last only in some of its draws (a game: the
 // tray's rocking pieces, the held piece, the sparks) is done only where those draws reach: every
-// draw of the frame, in order, into each such part, and the surface says which parts those
-// were, so the shown picture is compared there alone. Outside them each pixel is covered by the
-// same draws, in the same order, as in the last frame.
+// draw of the frame, in order, into each such part, the draws the frame begins with taken done
+// from a base kept while they stay the same. Outside the parts each pixel is covered by the
+// same draws, in the same order, as in the last frame. Only the pixels of a part that differ
+// from the surface's go in, and the surface says where those are, so the shown picture takes
+// them without comparing.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +45,8 @@ class HeldDraws {
   // How the last Finish went (for the benchmarks and tests).
   enum class Done { kNothing, kParts, kWhole };
   Done LastDone() const { return lastDone_; }
+  // How many times the base was made (for the tests).
+  std::uint64_t BaseMade() const { return baseMade_; }
   // Stops holding and does the frame's draws on the surface, or none when they repeat the last
   // frame's on a surface that still holds that frame's picture. True when they were done. The
   // display calls it when the frame presents; after that, or on a surface that is not holding
@@ -53,6 +57,9 @@ class HeldDraws {
   // Does the frame only in the parts where it differs from the last; false (nothing done) when
   // that is not known to be exact or would not be cheaper.
   bool DrawParts(Surface& dest);
+  // How many of the frame's first draws the base holds done (0: none), after making it again
+  // of the first `first` draws when it held others.
+  std::size_t BaseFor(Surface& dest, std::size_t first);
   // Adds the frame's calls to the surface's log, if it keeps one, when they were left undone
   // or done in parts.
   void LogUndrawn(Surface& dest) const;
@@ -63,11 +70,18 @@ class HeldDraws {
   // were alive: the last frame's may be gone).
   std::vector<Rect> frameReach_;
   std::vector<Rect> lastReach_;
-  // The tiles that differ, the parts made of them (TileRuns), and the surface each part is
-  // drawn on.
+  // The tiles the frame's differing draws reach, the runs of them (TileRuns) that are drawn,
+  // the surface each run is drawn on, and the rectangles of what changed in them.
   std::vector<std::uint8_t> tiles_;
-  std::vector<Rect> parts_;
+  std::vector<Rect> runs_;
   Surface part_;
+  std::vector<Rect> parts_;
+  // The base: the pixels of the draws a game's frames begin with (its background, the board,
+  // the placed pieces, the panels), done once while they stay the same; a part takes them from
+  // here instead of drawing them again.
+  Surface base_;
+  std::vector<DrawCall> baseCalls_;
+  std::uint64_t baseMade_ = 0;
   Done lastDone_ = Done::kNothing;
   // The surface's picture number after the last draws were done (0: none yet).
   std::uint64_t lastPicture_ = 0;

@@ -13,12 +13,10 @@
 
 namespace tamsor::media {
 
-namespace {
-
 #if defined(__wasm_simd128__)
 // The browser's memcmp goes a word at a time; sixteen pixels a step here, the differences
 // gathered and tested once. A row of the picture is 800 pixels: 50 steps.
-bool Same(const std::uint32_t* a, const std::uint32_t* b, int count) {
+bool SamePixels(const std::uint32_t* a, const std::uint32_t* b, int count) {
   int i = 0;
   for (; i + 16 <= count; i += 16) {
     const v128_t d0 = wasm_v128_xor(wasm_v128_load(a + i), wasm_v128_load(b + i));
@@ -37,51 +35,30 @@ bool Same(const std::uint32_t* a, const std::uint32_t* b, int count) {
   return true;
 }
 #else
-bool Same(const std::uint32_t* a, const std::uint32_t* b, int count) {
+bool SamePixels(const std::uint32_t* a, const std::uint32_t* b, int count) {
   return std::memcmp(a, b, static_cast<std::size_t>(count) * sizeof(std::uint32_t)) == 0;
 }
 #endif
 
-}  // namespace
-
-void ShownPicture::FindTiles(const Surface& surface, const std::vector<Rect>* parts) {
+void ShownPicture::FindTiles(const Surface& surface) {
   tilesX_ = (width_ + kTile - 1) / kTile;
   tilesY_ = (height_ + kTile - 1) / kTile;
   changedTiles_.assign(static_cast<std::size_t>(tilesX_) * tilesY_, 0);
-  if (parts != nullptr) {
-    // Only the parts can differ: their tiles are compared, nothing else.
-    for (const Rect& p : *parts) {
-      const Rect r{std::max(p.left, 0), std::max(p.top, 0), std::min(p.right, width_),
-                   std::min(p.bottom, height_)};
-      if (Empty(r)) continue;
-      for (int y = r.top; y < r.bottom; ++y) {
-        const std::uint32_t* now = surface.Row(y);
-        const std::uint32_t* was = shown_.data() + static_cast<std::size_t>(y) * width_;
-        std::uint8_t* tiles = changedTiles_.data() + static_cast<std::size_t>(y / kTile) * tilesX_;
-        for (int t = r.left / kTile; t <= (r.right - 1) / kTile; ++t) {
-          const int x0 = std::max(t * kTile, r.left);
-          const int x1 = std::min((t + 1) * kTile, r.right);
-          if (!tiles[t] && !Same(now + x0, was + x0, x1 - x0)) tiles[t] = 1;
-        }
-      }
-    }
-    return;
-  }
   for (int y = 0; y < height_; ++y) {
     const std::uint32_t* now = surface.Row(y);
     const std::uint32_t* was = shown_.data() + static_cast<std::size_t>(y) * width_;
     // Most rows of most frames are as they were: one comparison each.
-    if (Same(now, was, width_)) continue;
+    if (SamePixels(now, was, width_)) continue;
     std::uint8_t* tiles = changedTiles_.data() + static_cast<std::size_t>(y / kTile) * tilesX_;
     for (int t = 0; t < tilesX_; ++t) {
       const int x = t * kTile;
-      if (!tiles[t] && !Same(now + x, was + x, std::min(kTile, width_ - x))) tiles[t] = 1;
+      if (!tiles[t] && !SamePixels(now + x, was + x, std::min(kTile, width_ - x))) tiles[t] = 1;
     }
   }
 }
 
-void TileRuns(const std::vector<std::uint8_t>& tiles, int tilesX, int tilesY, int width, int height,
-              std::vector<Rect>& rects) {
+void TileRuns(const std::vector<std::uint8_t>& tiles, int tilesX, int tilesY, int tile, int width,
+              int height, std::vector<Rect>& rects) {
   // Runs of changed tiles in each row of tiles; a run under one of the row above with the
   // same columns makes that rectangle taller.
   rects.clear();
@@ -97,9 +74,8 @@ void TileRuns(const std::vector<std::uint8_t>& tiles, int tilesX, int tilesY, in
       }
       const int first = t;
       while (t < tilesX && row[t]) ++t;
-      const Rect run{first * ShownPicture::kTile, ty * ShownPicture::kTile,
-                     std::min(t * ShownPicture::kTile, width),
-                     std::min((ty + 1) * ShownPicture::kTile, height)};
+      const Rect run{first * tile, ty * tile, std::min(t * tile, width),
+                     std::min((ty + 1) * tile, height)};
       bool joined = false;
       for (std::size_t i = above; i < rowStart; ++i) {
         Rect& r = rects[i];
@@ -118,7 +94,11 @@ void TileRuns(const std::vector<std::uint8_t>& tiles, int tilesX, int tilesY, in
 }
 
 void ShownPicture::JoinTiles() {
-  TileRuns(changedTiles_, tilesX_, tilesY_, width_, height_, rects_);
+  TileRuns(changedTiles_, tilesX_, tilesY_, kTile, width_, height_, rects_);
+  FewerRects();
+}
+
+void ShownPicture::FewerRects() {
   if (static_cast<int>(rects_.size()) > kMaxRects) {
     // Too many: rectangles less than a tile apart become the one around both (a rocking tray,
     // a band of sparks), until no two are that close.
@@ -159,8 +139,8 @@ void ShownPicture::JoinTiles() {
 
 Rect ShownPicture::Tighten(const Surface& surface, const Rect& r) const {
   auto differs = [&](int y, int x0, int x1) {
-    return !Same(surface.Row(y) + x0, shown_.data() + static_cast<std::size_t>(y) * width_ + x0,
-                 x1 - x0);
+    return !SamePixels(surface.Row(y) + x0,
+                       shown_.data() + static_cast<std::size_t>(y) * width_ + x0, x1 - x0);
   };
   Rect t = r;
   while (t.top < t.bottom && !differs(t.top, t.left, t.right)) ++t.top;
@@ -175,6 +155,14 @@ Rect ShownPicture::Tighten(const Surface& surface, const Rect& r) const {
   while (!columnDiffers(t.left)) ++t.left;
   while (!columnDiffers(t.right - 1)) --t.right;
   return t;
+}
+
+void ShownPicture::Keep(const Surface& surface, const Rect& r) {
+  for (int y = r.top; y < r.bottom; ++y) {
+    std::memcpy(shown_.data() + static_cast<std::size_t>(y) * width_ + r.left,
+                surface.Row(y) + r.left,
+                static_cast<std::size_t>(r.right - r.left) * sizeof(std::uint32_t));
+  }
 }
 
 const std::vector<Rect>& ShownPicture::Take(const Surface& surface) {
@@ -200,9 +188,21 @@ const std::vector<Rect>& ShownPicture::Take(const Surface& surface) {
     rects_.clear();
     return rects_;
   }
-  // Drawn only in parts since the picture last taken: the rest is as it was.
+  // Drawn only in parts since the picture last taken: the rest is as it was, and each part is
+  // the rectangle around what changed in it, found as it was drawn.
   const bool inParts = picture != 0 && surface.picture != 0 && surface.partsOf == picture;
-  FindTiles(surface, inParts ? &surface.parts : nullptr);
+  if (inParts) {
+    rects_.clear();
+    for (const Rect& p : surface.parts) {
+      const Rect r{std::max(p.left, 0), std::max(p.top, 0), std::min(p.right, w),
+                   std::min(p.bottom, h)};
+      if (!Empty(r)) rects_.push_back(r);
+    }
+    FewerRects();
+    for (const Rect& r : rects_) Keep(surface, r);
+    return rects_;
+  }
+  FindTiles(surface);
   JoinTiles();
   // Each cut down to its changed pixels (a tile's edges are seldom a change's), then taken.
   std::size_t kept = 0;
@@ -210,10 +210,7 @@ const std::vector<Rect>& ShownPicture::Take(const Surface& surface) {
     const Rect t = Tighten(surface, r);
     if (Empty(t)) continue;
     rects_[kept++] = t;
-    for (int y = t.top; y < t.bottom; ++y) {
-      std::memcpy(shown_.data() + static_cast<std::size_t>(y) * w + t.left, surface.Row(y) + t.left,
-                  static_cast<std::size_t>(t.right - t.left) * sizeof(std::uint32_t));
-    }
+    Keep(surface, t);
   }
   rects_.resize(kept);
   return rects_;

@@ -13,6 +13,9 @@
 
 namespace tamsor::media {
 
+// True when the `count` pixels at `a` and at `b` are the same.
+bool SamePixels(const std::uint32_t* a, const std::uint32_t* b, int count);
+
 // True when the rectangle holds no pixel.
 inline bool Empty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
 
@@ -34,15 +37,22 @@ class ShownPicture {
   // smallest around the changed pixels of its part; the surface is then taken as shown. The
   // first call, the one after ShowAllNext and one with a new size give the whole surface.
   // A surface that still holds the picture last taken (the same picture number, not 0) is
-  // not compared at all; one drawn since only in parts (Surface::parts) is compared there. The list
-  // is valid until the next call.
+  // not compared at all; one drawn since only in parts (Surface::parts) gives those parts, each
+  // the rectangle around what changed in it, without comparing. The list is valid until the next
+  // call.
   const std::vector<Rect>& Take(const Surface& surface);
 
  private:
-  // The tiles that differ from the picture shown; only those that meet `parts` when given.
-  void FindTiles(const Surface& surface, const std::vector<Rect>* parts);
+  // The tiles that differ from the picture shown.
+  void FindTiles(const Surface& surface);
+  // The runs of changed tiles as rectangles, made fewer when there are too many.
   void JoinTiles();
+  // More than kMaxRects rectangles joined where they lie less than a tile apart, and if still
+  // too many, the one around them all.
+  void FewerRects();
   Rect Tighten(const Surface& surface, const Rect& r) const;
+  // Copies the rectangle of the surface into the picture shown.
+  void Keep(const Surface& surface, const Rect& r);
 
   int width_ = 0;
   int height_ = 0;
@@ -56,11 +66,11 @@ class ShownPicture {
   std::vector<Rect> rects_;
 };
 
-// The rectangles of the marked tiles (ShownPicture::kTile a side) of a grid `tilesX` by
-// `tilesY` over a `width` x `height` surface: the runs in each row of tiles, a run under one of
-// the same columns in the row above making that rectangle taller.
-void TileRuns(const std::vector<std::uint8_t>& tiles, int tilesX, int tilesY, int width, int height,
-              std::vector<Rect>& rects);
+// The rectangles of the marked tiles (`tile` pixels a side) of a grid `tilesX` by `tilesY` over
+// a `width` x `height` surface: the runs in each row of tiles, a run under one of the same
+// columns in the row above making that rectangle taller.
+void TileRuns(const std::vector<std::uint8_t>& tiles, int tilesX, int tilesY, int tile, int width,
+              int height, std::vector<Rect>& rects);
 
 // Writes the rectangle `r` of `surface` into `rgba` (a picture of the surface's size) in the
 // canvas's bytes: each 0x00RRGGBB pixel as R, G, B, 255.

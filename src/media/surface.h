@@ -37,8 +37,8 @@ struct Surface {
   // writes the pixels directly calls WrittenDirectly.
   std::uint64_t picture = 0;
   // When the last held draws were done only in parts of the surface: the picture number
-  // before them (0 otherwise), and those parts; every pixel outside them is as it was in that
-  // picture.
+  // before them (0 otherwise), and the rectangles of what they changed, which do not overlap:
+  // every pixel outside them is as it was in that picture.
   std::uint64_t partsOf = 0;
   std::vector<Rect> parts;
 
