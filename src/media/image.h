@@ -16,7 +16,8 @@
 
 namespace tamsor::media {
 
-struct TurnMap;  // a turned draw worked out once, pixel by pixel (turned_draw.cpp)
+struct TurnMap;        // a turned draw worked out once, pixel by pixel (turned_draw.cpp)
+struct TurnedPattern;  // a pattern's pixels looked up through a TurnMap (turned_draw.cpp)
 
 // An item's stamp: new whenever the item is made, copied or prepared through its list, so two
 // draws of the same stamp draw the same pixels (held_draws.h).
@@ -112,6 +113,12 @@ struct ImageItem {
   // one item from two threads at once is not safe (the game draws from one).
   static constexpr std::size_t kTurnMaps = 16;
   mutable std::vector<std::shared_ptr<const TurnMap>> turnMaps_;
+  // The pixels of the patterns turned lately, each through one of those maps: a rocking piece
+  // drawn again at an angle it had is a keyed copy of rows, not a lookup pixel by pixel. Valid
+  // for the item as it was prepared and for its pixels' buffer, like the copy spans; room for
+  // the tray's visible pieces at each of their angles.
+  static constexpr std::size_t kTurnedPatterns = 128;
+  mutable std::vector<std::shared_ptr<const TurnedPattern>> turnedPatterns_;
 };
 
 // One drawing operation as it was called (see Surface::drawLog).

@@ -153,35 +153,6 @@ void ForEachTurnedRow(const Turn& turn, std::int64_t rowFrom, std::int64_t rowTo
   }
 }
 
-// n target pixels, each taking origin[offsets[i]] (keyed pixels leave the target as it was).
-// (AVX2's gather is no faster here than four loads, so there is no eight-pixel form.)
-void GatherRow(std::uint32_t* dst, const std::uint32_t* origin, const std::int32_t* offsets,
-               std::int64_t n, bool keyed, std::uint32_t key) {
-  std::int64_t i = 0;
-#if TAMSOR_IMAGE_SSE2
-  const __m128i mask = _mm_set1_epi32(static_cast<int>(kRgbMask));
-  const __m128i keys = _mm_set1_epi32(static_cast<int>(key));
-  for (; i + 4 <= n; i += 4) {
-    const __m128i s = _mm_and_si128(_mm_set_epi32(static_cast<int>(origin[offsets[i + 3]]),
-                                                  static_cast<int>(origin[offsets[i + 2]]),
-                                                  static_cast<int>(origin[offsets[i + 1]]),
-                                                  static_cast<int>(origin[offsets[i]])),
-                                    mask);
-    __m128i out = s;
-    if (keyed) {
-      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-      const __m128i keep = _mm_cmpeq_epi32(s, keys);
-      out = _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, s));
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), out);
-  }
-#endif
-  for (; i < n; ++i) {
-    const std::uint32_t p = origin[offsets[i]] & kRgbMask;
-    dst[i] = keyed && p == key ? dst[i] : p;
-  }
-}
-
 }  // namespace
 
 // The source offset of every target pixel of one turn, row by row, relative to where the
@@ -205,6 +176,17 @@ struct TurnMap {
   std::vector<std::int32_t> rowCount;
   std::vector<std::uint32_t> rowStart;
   std::vector<std::int32_t> offsets;
+};
+
+// One pattern's pixels through one turn map, in the map's order: the pixel each offset picks,
+// picked once.
+struct TurnedPattern {
+  std::shared_ptr<const TurnMap> map;
+  const std::uint32_t* origin = nullptr;
+  const std::uint32_t* pixelsAt = nullptr;
+  std::size_t pixelCount = 0;
+  std::uint64_t stamp = 0;
+  std::vector<std::uint32_t> pixels;
 };
 
 namespace {
@@ -246,8 +228,58 @@ std::shared_ptr<const TurnMap> BuildTurnMap(const Turn& turn) {
   return map;
 }
 
-void DrawTurnMap(const TurnMap& map, Surface& dest, std::int64_t x, std::int64_t y,
-                 const std::uint32_t* origin, bool keyed, std::uint32_t key) {
+// n target pixels from `from` (keyed ones leave the target as it was), picked by a turn map
+// beforehand.
+void KeyedRow(std::uint32_t* dst, const std::uint32_t* from, std::int64_t n, bool keyed,
+              std::uint32_t key) {
+  std::int64_t i = 0;
+#if TAMSOR_IMAGE_SSE2
+  const __m128i keys = _mm_set1_epi32(static_cast<int>(key));
+  for (; i + 4 <= n; i += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+    __m128i out = s;
+    if (keyed) {
+      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+      const __m128i keep = _mm_cmpeq_epi32(s, keys);
+      out = _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, s));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), out);
+  }
+#endif
+  for (; i < n; ++i) {
+    const std::uint32_t p = from[i];
+    dst[i] = keyed && p == key ? dst[i] : p;
+  }
+}
+
+const TurnedPattern& CachedTurnedPattern(std::vector<std::shared_ptr<const TurnedPattern>>& kept,
+                                         std::size_t capacity,
+                                         const std::shared_ptr<const TurnMap>& map,
+                                         const std::uint32_t* origin, const ImageItem& item) {
+  const std::uint64_t stamp = item.stamp.Value();
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    const TurnedPattern& t = *kept[i];
+    if (t.map == map && t.origin == origin && t.stamp == stamp &&
+        t.pixelsAt == item.pixels.data() && t.pixelCount == item.pixels.size())
+      return t;
+  }
+  if (kept.size() >= capacity) kept.erase(kept.begin());
+  auto made = std::make_shared<TurnedPattern>();
+  made->map = map;
+  made->origin = origin;
+  made->pixelsAt = item.pixels.data();
+  made->pixelCount = item.pixels.size();
+  made->stamp = stamp;
+  made->pixels.resize(map->offsets.size());
+  for (std::size_t i = 0; i < map->offsets.size(); ++i)
+    made->pixels[i] = origin[map->offsets[i]] & kRgbMask;
+  kept.push_back(std::move(made));
+  return *kept.back();
+}
+
+void DrawTurnedPattern(const TurnedPattern& turned, Surface& dest, std::int64_t x, std::int64_t y,
+                       bool keyed, std::uint32_t key) {
+  const TurnMap& map = *turned.map;
   const std::int64_t rows = static_cast<std::int64_t>(map.rowLeft.size());
   const std::int64_t firstRow = std::max<std::int64_t>(0, -(y + map.top));
   const std::int64_t lastRow = std::min<std::int64_t>(rows, dest.height - (y + map.top));
@@ -256,8 +288,8 @@ void DrawTurnMap(const TurnMap& map, Surface& dest, std::int64_t x, std::int64_t
     const std::int64_t from = std::max<std::int64_t>(0, -left);
     const std::int64_t to = std::min<std::int64_t>(map.rowCount[k], dest.width - left);
     if (from >= to) continue;
-    GatherRow(dest.Row(static_cast<int>(y + map.top + k)) + (left + from), origin,
-              map.offsets.data() + map.rowStart[k] + from, to - from, keyed, key);
+    KeyedRow(dest.Row(static_cast<int>(y + map.top + k)) + (left + from),
+             turned.pixels.data() + map.rowStart[k] + from, to - from, keyed, key);
   }
 }
 
@@ -348,14 +380,14 @@ bool Mappable(const Turn& turn, std::size_t pixelCount) {
 
 // The map of the turn from `maps`, or built and kept there, the oldest making way when
 // `capacity` are kept already.
-const TurnMap& CachedTurnMap(std::vector<std::shared_ptr<const TurnMap>>& maps,
-                             std::size_t capacity, const Turn& turn) {
+const std::shared_ptr<const TurnMap>& CachedTurnMap(
+    std::vector<std::shared_ptr<const TurnMap>>& maps, std::size_t capacity, const Turn& turn) {
   for (const std::shared_ptr<const TurnMap>& m : maps) {
-    if (MapFits(*m, turn)) return *m;
+    if (MapFits(*m, turn)) return m;
   }
   if (maps.size() >= capacity) maps.erase(maps.begin());
   maps.push_back(BuildTurnMap(turn));
-  return *maps.back();
+  return maps.back();
 }
 
 // A turn too big to keep: the same computation as the map's, straight onto the target rows
@@ -420,7 +452,10 @@ void ImageItem::DrawImageRotated(Surface& dest, int x, int y, int scaledWidth, i
       pixels.data() + static_cast<std::size_t>(area.top) * width + area.left;
   const std::uint32_t key = transparentColor & kRgbMask;
   if (Mappable(turn, pixels.size())) {
-    DrawTurnMap(CachedTurnMap(turnMaps_, kTurnMaps, turn), dest, x, y, origin, transparent, key);
+    // Copied: a full cache drops its oldest map, which the pattern's turn then keeps alive.
+    const std::shared_ptr<const TurnMap> map = CachedTurnMap(turnMaps_, kTurnMaps, turn);
+    DrawTurnedPattern(CachedTurnedPattern(turnedPatterns_, kTurnedPatterns, map, origin, *this),
+                      dest, x, y, transparent, key);
   } else {
     DrawTurnDirect(turn, dest, x, y, minX, minY, maxX, maxY, origin, transparent, key);
   }
