@@ -443,6 +443,25 @@ TEST(DrawingDiff, TrayPiecesAtEveryRockingAngle) {
       ASSERT_EQ(FirstDifference(fast, plain), "") << "angle " << angle << " at " << x << "," << y;
     }
   }
+  // The pieces' pixels in a new buffer, or changed where they are and the list prepared again,
+  // are turned as they are now, not as the turns kept from before picked them.
+  ImageItem& kept = sheet.Items()[0];
+  for (int change = 0; change < 2; ++change) {
+    std::vector<std::uint32_t> fresh(kept.pixels.size());
+    for (std::uint32_t& p : fresh)
+      p = r.Chance(30) ? kKey : static_cast<std::uint32_t>(r.In(0, 0xFFFFFE));
+    if (change == 0) {
+      kept.pixels.swap(fresh);
+    } else {
+      std::copy(fresh.begin(), fresh.end(), kept.pixels.begin());
+      sheet.Prepare(true);
+    }
+    for (const int angle : {-5, 3}) {
+      PlainTurn(sheet.Item(0), plain, 400, 300, 90, 90, 4, 0.5, 0.5, angle);
+      sheet.Item(0).DrawImageRotated(fast, 400, 300, 90, 90, 4, 0.5, 0.5, angle);
+      ASSERT_EQ(FirstDifference(fast, plain), "") << "change " << change << " angle " << angle;
+    }
+  }
 }
 
 // Spans are found when the list is prepared; pixels changed afterwards in a new buffer, or
