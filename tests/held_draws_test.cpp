@@ -43,6 +43,17 @@ void Fill(ImageItem& item, std::uint32_t seed, bool keyed) {
   item.stamp.Renew();
 }
 
+// A prepared opaque 160 x 120 picture, its pixels from `multiplier`: a background over the whole
+// of the tests' surfaces.
+void FillBackground(ImageItem& item, std::uint32_t multiplier) {
+  item.width = 160;
+  item.height = 120;
+  item.pixels.resize(160 * 120);
+  for (std::size_t i = 0; i < item.pixels.size(); ++i)
+    item.pixels[i] = static_cast<std::uint32_t>(i * multiplier) >> 8;
+  item.prepared = true;
+}
+
 // The calls a frame may ask for, on a 160 x 120 surface: copies that overwrite and draws that mix
 // with what is there.
 std::vector<DrawCall> Alphabet(const ImageItem& opaque, const ImageItem& keyed) {
@@ -117,12 +128,7 @@ TEST(HeldDraws, FramesEndAsTheSameDrawsDoneAtOnceAndRepeatsAreLeftUndone) {
   // A background: an opaque picture over the whole surface, after which the frame is drawn
   // only where it differs from the last.
   ImageItem background;
-  background.width = 160;
-  background.height = 120;
-  background.pixels.resize(160 * 120);
-  for (std::size_t i = 0; i < background.pixels.size(); ++i)
-    background.pixels[i] = static_cast<std::uint32_t>(i * 2654435761u) >> 8;
-  background.prepared = true;
+  FillBackground(background, 2654435761u);
   DrawCall cover;
   cover.item = &background;
   alphabet.push_back(cover);
@@ -205,12 +211,7 @@ TEST(HeldDraws, FramesEndAsTheSameDrawsDoneAtOnceAndRepeatsAreLeftUndone) {
 // picture can take them without comparing.
 TEST(HeldDraws, AGamesFirstDrawsAreDoneOnceAndItsPartsAreWhatChanged) {
   ImageItem background;
-  background.width = 160;
-  background.height = 120;
-  background.pixels.resize(160 * 120);
-  for (std::size_t i = 0; i < background.pixels.size(); ++i)
-    background.pixels[i] = static_cast<std::uint32_t>(i * 2246822519u) >> 8;
-  background.prepared = true;
+  FillBackground(background, 2246822519u);
   ImageItem opaque;
   ImageItem keyed;
   Fill(opaque, 4, false);
