@@ -180,7 +180,8 @@ TEST(ToCanvasBytes, ConvertsExactlyTheRectangle) {
 // Intro, menu, about, whole games with pieces picked up, swung, placed and sparking, program
 // exits and fresh starts: after every frame only the rectangles taken are copied to a picture
 // kept apart, which must then be the back surface; the rectangles must not overlap, and each
-// must be the smallest around its changes: each of its edges holds a changed pixel.
+// must be the smallest around its changes: each of its edges holds a changed pixel. The one
+// exception is the first picture not drawn in parts after some that were: it is given whole.
 TEST(ShownPicture, PartsShownOverLongPlayMakeEveryFrame) {
   ShownPicture shown;
   Surface picture;
@@ -194,11 +195,21 @@ TEST(ShownPicture, PartsShownOverLongPlayMakeEveryFrame) {
   o.frames = 12'000;
   o.seed = 21;
   o.warmUpFrames = 0;
+  // The picture number of the surface last taken, and whether pictures in parts were taken
+  // since the last one given whole.
+  std::uint64_t lastPicture = 0;
+  bool afterParts = false;
   o.afterFrame = [&](std::uint64_t frame, const Surface& s) {
     if (!failure.empty()) return;
+    const bool inParts = lastPicture != 0 && s.picture != 0 && s.partsOf == lastPicture;
+    const bool unchanged = lastPicture != 0 && s.picture == lastPicture;
+    const bool wholeDue = frame == 1 || (afterParts && !inParts && !unchanged);
     const Rects taken = shown.Take(s);
+    lastPicture = s.picture;
     const std::string at = "frame " + std::to_string(frame) + ", rectangles " + Text(taken);
-    if (frame == 1 && taken != Rects{{0, 0, s.width, s.height}}) failure = at + ": not whole";
+    if (wholeDue && taken != Rects{{0, 0, s.width, s.height}}) failure = at + ": not whole";
+    if (inParts) afterParts = true;
+    if (wholeDue) afterParts = false;
     auto differs = [&](int x0, int y0, int x1, int y1) {
       for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {
@@ -208,7 +219,7 @@ TEST(ShownPicture, PartsShownOverLongPlayMakeEveryFrame) {
       return false;
     };
     std::uint64_t a = 0;
-    for (std::size_t i = 0; i < taken.size() && frame > 1; ++i) {
+    for (std::size_t i = 0; i < taken.size() && !wholeDue; ++i) {
       const Rect& r = taken[i];
       if (Empty(r) || !differs(r.left, r.top, r.right, r.top + 1) ||
           !differs(r.left, r.bottom - 1, r.right, r.bottom) ||

@@ -16,8 +16,8 @@
 
 namespace tamsor::media {
 
-struct TurnMap;        // a turned draw worked out once, pixel by pixel (turned_draw.cpp)
-struct TurnedPattern;  // a pattern's pixels looked up through a TurnMap (turned_draw.cpp)
+struct TurnMap;         // a turned draw worked out once, pixel by pixel (turned_draw.cpp)
+struct TurnedPatterns;  // patterns' pixels picked through TurnMaps (turned_draw.cpp)
 
 // An item's stamp: new whenever the item is made, copied or prepared through its list, so two
 // draws of the same stamp draw the same pixels (held_draws.h).
@@ -115,10 +115,26 @@ struct ImageItem {
   mutable std::vector<std::shared_ptr<const TurnMap>> turnMaps_;
   // The pixels of the patterns turned lately, each through one of those maps: a rocking piece
   // drawn again at an angle it had is a keyed copy of rows, not a lookup pixel by pixel. Valid
-  // for the item as it was prepared and for its pixels' buffer, like the copy spans; room for
-  // the tray's visible pieces at each of their angles.
-  static constexpr std::size_t kTurnedPatterns = 128;
-  mutable std::vector<std::shared_ptr<const TurnedPattern>> turnedPatterns_;
+  // for the item as it was prepared and for its pixels' buffer, like the copy spans. Room for
+  // the tray's seven visible pieces at each of their ten angles, made whole at the first turned
+  // draw so that later frames allocate nothing; a copy of the item starts without them.
+  static constexpr std::size_t kTurnedPatterns = 96;
+  struct TurnedPatternsKept {
+    TurnedPatternsKept() = default;
+    TurnedPatternsKept(const TurnedPatternsKept& /*other*/) {}
+    TurnedPatternsKept(TurnedPatternsKept&& /*other*/) noexcept {}
+    TurnedPatternsKept& operator=(const TurnedPatternsKept& /*other*/) {
+      patterns.reset();
+      return *this;
+    }
+    TurnedPatternsKept& operator=(TurnedPatternsKept&& /*other*/) noexcept {
+      patterns.reset();
+      return *this;
+    }
+    ~TurnedPatternsKept() = default;
+    std::shared_ptr<TurnedPatterns> patterns;
+  };
+  mutable TurnedPatternsKept turnedPatterns_;
 };
 
 // One drawing operation as it was called (see Surface::drawLog).

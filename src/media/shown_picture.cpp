@@ -169,7 +169,29 @@ const std::vector<Rect>& ShownPicture::Take(const Surface& surface) {
   const int w = surface.width;
   const int h = surface.height;
   const std::uint64_t picture = std::exchange(picture_, surface.picture);
-  if (whole_ || w != width_ || h != height_ || shown_.size() != static_cast<std::size_t>(w) * h) {
+  const bool known =
+      !whole_ && w == width_ && h == height_ && shown_.size() == static_cast<std::size_t>(w) * h;
+  // The same picture as last time (its frames' draws were found done already): nothing to look at.
+  if (known && picture != 0 && picture == surface.picture) {
+    rects_.clear();
+    return rects_;
+  }
+  // Drawn only in parts since the picture last taken: the rest is as it was, and each part is
+  // the rectangle around what changed in it, found as it was drawn.
+  if (known && picture != 0 && surface.picture != 0 && surface.partsOf == picture) {
+    rects_.clear();
+    for (const Rect& p : surface.parts) {
+      const Rect r{std::max(p.left, 0), std::max(p.top, 0), std::min(p.right, w),
+                   std::min(p.bottom, h)};
+      if (!Empty(r)) rects_.push_back(r);
+    }
+    FewerRects();
+    // The copy of the picture shown is left behind: parts need none, and a game goes on in
+    // parts to its end. A surface drawn otherwise later is then given whole.
+    stale_ = true;
+    return rects_;
+  }
+  if (!known || stale_) {
     if (w != width_ || h != height_) {
       // A fresh copy, not the old one refilled: a window made small again gives a huge
       // one's memory back.
@@ -180,26 +202,8 @@ const std::vector<Rect>& ShownPicture::Take(const Surface& surface) {
     width_ = w;
     height_ = h;
     whole_ = false;
+    stale_ = false;
     rects_.assign(1, Rect{0, 0, w, h});
-    return rects_;
-  }
-  // The same picture as last time (its frames' draws were found done already): nothing to look at.
-  if (picture != 0 && picture == surface.picture) {
-    rects_.clear();
-    return rects_;
-  }
-  // Drawn only in parts since the picture last taken: the rest is as it was, and each part is
-  // the rectangle around what changed in it, found as it was drawn.
-  const bool inParts = picture != 0 && surface.picture != 0 && surface.partsOf == picture;
-  if (inParts) {
-    rects_.clear();
-    for (const Rect& p : surface.parts) {
-      const Rect r{std::max(p.left, 0), std::max(p.top, 0), std::min(p.right, w),
-                   std::min(p.bottom, h)};
-      if (!Empty(r)) rects_.push_back(r);
-    }
-    FewerRects();
-    for (const Rect& r : rects_) Keep(surface, r);
     return rects_;
   }
   FindTiles(surface);

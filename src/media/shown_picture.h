@@ -38,7 +38,8 @@ class ShownPicture {
   // first call, the one after ShowAllNext and one with a new size give the whole surface.
   // A surface that still holds the picture last taken (the same picture number, not 0) is
   // not compared at all; one drawn since only in parts (Surface::parts) gives those parts, each
-  // the rectangle around what changed in it, without comparing. The list is valid until the next
+  // the rectangle around what changed in it, without comparing or copying; the first surface
+  // after those that is not drawn in parts is given whole. The list is valid until the next
   // call.
   const std::vector<Rect>& Take(const Surface& surface);
 
@@ -60,6 +61,9 @@ class ShownPicture {
   // The surface's picture number when it was last taken (surface.h).
   std::uint64_t picture_ = 0;
   bool whole_ = true;
+  // The copy lacks parts taken since (they were taken without it): the next comparison would
+  // be with an older picture, so the surface is given whole instead.
+  bool stale_ = false;
   int tilesX_ = 0;
   int tilesY_ = 0;
   std::vector<std::uint8_t> changedTiles_;

@@ -178,15 +178,23 @@ struct TurnMap {
   std::vector<std::int32_t> offsets;
 };
 
-// One pattern's pixels through one turn map, in the map's order: the pixel each offset picks,
-// picked once.
+// Which pattern's pixels a slot of TurnedPatterns holds: those `origin` picks through `map`, in
+// the map's order, for the item as it was when they were picked.
 struct TurnedPattern {
   std::shared_ptr<const TurnMap> map;
   const std::uint32_t* origin = nullptr;
   const std::uint32_t* pixelsAt = nullptr;
   std::size_t pixelCount = 0;
   std::uint64_t stamp = 0;
-  std::vector<std::uint32_t> pixels;
+};
+
+// Slots of `slot` pixels each in one block: kept[i] says what slot i holds.
+struct TurnedPatterns {
+  std::size_t slot = 0;
+  std::vector<TurnedPattern> kept;
+  std::vector<std::uint32_t> pool;
+  // The slot a new pattern takes once every slot holds one.
+  std::size_t next = 0;
 };
 
 namespace {
@@ -252,34 +260,52 @@ void KeyedRow(std::uint32_t* dst, const std::uint32_t* from, std::int64_t n, boo
   }
 }
 
-const TurnedPattern& CachedTurnedPattern(std::vector<std::shared_ptr<const TurnedPattern>>& kept,
-                                         std::size_t capacity,
-                                         const std::shared_ptr<const TurnMap>& map,
-                                         const std::uint32_t* origin, const ImageItem& item) {
-  const std::uint64_t stamp = item.stamp.Value();
-  for (std::size_t i = 0; i < kept.size(); ++i) {
-    const TurnedPattern& t = *kept[i];
-    if (t.map == map && t.origin == origin && t.stamp == stamp &&
-        t.pixelsAt == item.pixels.data() && t.pixelCount == item.pixels.size())
-      return t;
-  }
-  if (kept.size() >= capacity) kept.erase(kept.begin());
-  auto made = std::make_shared<TurnedPattern>();
-  made->map = map;
-  made->origin = origin;
-  made->pixelsAt = item.pixels.data();
-  made->pixelCount = item.pixels.size();
-  made->stamp = stamp;
-  made->pixels.resize(map->offsets.size());
-  for (std::size_t i = 0; i < map->offsets.size(); ++i)
-    made->pixels[i] = origin[map->offsets[i]] & kRgbMask;
-  kept.push_back(std::move(made));
-  return *kept.back();
+// The most pixels the box of a turn of `map`'s size about its centre can hold at any angle: the
+// square around the circle through its farthest corner.
+std::size_t LargestTurnBox(const TurnMap& map) {
+  const double dx = static_cast<double>(std::max(map.cx, map.width - map.cx));
+  const double dy = static_cast<double>(std::max(map.cy, map.height - map.cy));
+  const double side = 2.0 * std::ceil(std::hypot(dx, dy)) + 3.0;
+  return static_cast<std::size_t>(std::min(side * side, static_cast<double>(kTurnMapPixels)));
 }
 
-void DrawTurnedPattern(const TurnedPattern& turned, Surface& dest, std::int64_t x, std::int64_t y,
-                       bool keyed, std::uint32_t key) {
-  const TurnMap& map = *turned.map;
+// The pixels that `origin` (a pattern of `item`) picks through `map`, picked once and kept.
+const std::uint32_t* TurnedPixels(std::shared_ptr<TurnedPatterns>& patterns, std::size_t capacity,
+                                  const std::shared_ptr<const TurnMap>& map,
+                                  const std::uint32_t* origin, const ImageItem& item) {
+  const std::size_t count = map->offsets.size();
+  if (!patterns || patterns->slot < count) {
+    // Every slot made at once, each large enough for this size turned to any angle; a larger
+    // turn makes them again.
+    auto made = std::make_shared<TurnedPatterns>();
+    made->slot = std::max(count, LargestTurnBox(*map));
+    made->kept.reserve(capacity);
+    made->pool.resize(capacity * made->slot);
+    patterns = std::move(made);
+  }
+  TurnedPatterns& p = *patterns;
+  const std::uint64_t stamp = item.stamp.Value();
+  for (std::size_t i = 0; i < p.kept.size(); ++i) {
+    const TurnedPattern& t = p.kept[i];
+    if (t.map == map && t.origin == origin && t.stamp == stamp &&
+        t.pixelsAt == item.pixels.data() && t.pixelCount == item.pixels.size())
+      return p.pool.data() + i * p.slot;
+  }
+  std::size_t i = p.kept.size();
+  if (i < capacity) {
+    p.kept.emplace_back();
+  } else {
+    i = p.next;
+    p.next = (p.next + 1) % capacity;
+  }
+  p.kept[i] = TurnedPattern{map, origin, item.pixels.data(), item.pixels.size(), stamp};
+  std::uint32_t* const pixels = p.pool.data() + i * p.slot;
+  for (std::size_t k = 0; k < count; ++k) pixels[k] = origin[map->offsets[k]] & kRgbMask;
+  return pixels;
+}
+
+void DrawTurnedPixels(const TurnMap& map, const std::uint32_t* pixels, Surface& dest,
+                      std::int64_t x, std::int64_t y, bool keyed, std::uint32_t key) {
   const std::int64_t rows = static_cast<std::int64_t>(map.rowLeft.size());
   const std::int64_t firstRow = std::max<std::int64_t>(0, -(y + map.top));
   const std::int64_t lastRow = std::min<std::int64_t>(rows, dest.height - (y + map.top));
@@ -289,7 +315,7 @@ void DrawTurnedPattern(const TurnedPattern& turned, Surface& dest, std::int64_t 
     const std::int64_t to = std::min<std::int64_t>(map.rowCount[k], dest.width - left);
     if (from >= to) continue;
     KeyedRow(dest.Row(static_cast<int>(y + map.top + k)) + (left + from),
-             turned.pixels.data() + map.rowStart[k] + from, to - from, keyed, key);
+             pixels + map.rowStart[k] + from, to - from, keyed, key);
   }
 }
 
@@ -454,8 +480,9 @@ void ImageItem::DrawImageRotated(Surface& dest, int x, int y, int scaledWidth, i
   if (Mappable(turn, pixels.size())) {
     // Copied: a full cache drops its oldest map, which the pattern's turn then keeps alive.
     const std::shared_ptr<const TurnMap> map = CachedTurnMap(turnMaps_, kTurnMaps, turn);
-    DrawTurnedPattern(CachedTurnedPattern(turnedPatterns_, kTurnedPatterns, map, origin, *this),
-                      dest, x, y, transparent, key);
+    DrawTurnedPixels(*map,
+                     TurnedPixels(turnedPatterns_.patterns, kTurnedPatterns, map, origin, *this),
+                     dest, x, y, transparent, key);
   } else {
     DrawTurnDirect(turn, dest, x, y, minX, minY, maxX, maxY, origin, transparent, key);
   }
