@@ -259,7 +259,20 @@ bool HeldDraws::DrawParts(Surface& dest) {
   // told where that is: whoever shows it need not look for the changes.
   const std::size_t from = BaseFor(dest, first);
   parts_.clear();
-  for (const Rect& p : runs_) {
+  for (const Rect& run : runs_) {
+    // Only where the differing draws reach can a pixel of the run change: the run is cut to the
+    // box around those that meet it (its tiles stick out past them).
+    Rect p{run.right, run.bottom, run.left, run.top};
+    const auto take = [&](const Rect& r) {
+      if (!Meet(r, run)) return;
+      p = Rect{std::min(p.left, std::max(r.left, run.left)),
+               std::min(p.top, std::max(r.top, run.top)),
+               std::max(p.right, std::min(r.right, run.right)),
+               std::max(p.bottom, std::min(r.bottom, run.bottom))};
+    };
+    for (std::size_t i = first; i < n - tail; ++i) take(frameReach_[i]);
+    for (std::size_t i = first; i < m - tail; ++i) take(lastReach_[i]);
+    if (Empty(p)) continue;
     part_.width = p.right - p.left;
     part_.height = p.bottom - p.top;
     part_.pixels.resize(static_cast<std::size_t>(part_.width) * part_.height);
