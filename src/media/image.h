@@ -123,8 +123,8 @@ struct ImageItem {
     TurnedPatternsKept() = default;
     TurnedPatternsKept(const TurnedPatternsKept& /*other*/) {}
     TurnedPatternsKept(TurnedPatternsKept&& /*other*/) noexcept {}
-    TurnedPatternsKept& operator=(const TurnedPatternsKept& /*other*/) {
-      patterns.reset();
+    TurnedPatternsKept& operator=(const TurnedPatternsKept& other) {
+      if (&other != this) patterns.reset();
       return *this;
     }
     TurnedPatternsKept& operator=(TurnedPatternsKept&& /*other*/) noexcept {
