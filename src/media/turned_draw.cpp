@@ -478,8 +478,7 @@ void ImageItem::DrawImageRotated(Surface& dest, int x, int y, int scaledWidth, i
       pixels.data() + static_cast<std::size_t>(area.top) * width + area.left;
   const std::uint32_t key = transparentColor & kRgbMask;
   if (Mappable(turn, pixels.size())) {
-    // Copied: a full cache drops its oldest map, which the pattern's turn then keeps alive.
-    const std::shared_ptr<const TurnMap> map = CachedTurnMap(turnMaps_, kTurnMaps, turn);
+    const std::shared_ptr<const TurnMap>& map = CachedTurnMap(turnMaps_, kTurnMaps, turn);
     DrawTurnedPixels(*map,
                      TurnedPixels(turnedPatterns_.patterns, kTurnedPatterns, map, origin, *this),
                      dest, x, y, transparent, key);
