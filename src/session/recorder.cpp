@@ -123,6 +123,16 @@ void Recorder::FrameDone() {
     for (const std::string& line : frameLines_) text += line;
     frameLines_.clear();
     WriteEndedRun();
+    if (seekable_) {
+      // The frame's lines and the new run of one frame after them, in one write: a moving
+      // pointer writes a line every frame.
+      const std::string line = Line({.kind = CommandKind::kFrames, .count = 1});
+      if (!Put(text + line)) return;
+      run_ = 1;
+      runAt_ = end_ - static_cast<std::int64_t>(line.size());
+      runLine_ = line;
+      return;
+    }
     if (!Put(text)) return;
   }
   ++run_;
