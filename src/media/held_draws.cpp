@@ -124,6 +124,18 @@ Rect ChangedIn(const Surface& part, const Surface& dest, int left, int top) {
   return Rect{left + r.left, top + r.top, left + r.right, top + r.bottom};
 }
 
+// Asks for the cache lines of `r` on `surface` ahead of their use. Inlined where it is asked
+// for: as a function of its own the compiler finds it does nothing and drops the call.
+[[gnu::always_inline]] inline void Prefetch(const Surface& surface, const Rect& r) {
+  constexpr std::ptrdiff_t kLine = 64;
+  for (int y = r.top; y < r.bottom; ++y) {
+    const auto* at = reinterpret_cast<const char*>(surface.Row(y) + r.left);
+    const auto* end = reinterpret_cast<const char*>(surface.Row(y) + r.right);
+    for (; at < end; at += kLine) __builtin_prefetch(at);
+    __builtin_prefetch(end - 1);
+  }
+}
+
 bool Meet(const Rect& a, const Rect& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
@@ -276,6 +288,10 @@ bool HeldDraws::DrawParts(Surface& dest) {
     part_.width = p.right - p.left;
     part_.height = p.bottom - p.top;
     part_.pixels.resize(static_cast<std::size_t>(part_.width) * part_.height);
+    // After the frame's sleep the base and the surface under the part are mostly out of the
+    // cache: asked for all at once, their rows come together instead of one miss after another.
+    if (from > 0) Prefetch(base_, p);
+    Prefetch(dest, p);
     if (from > 0) {
       for (int y = 0; y < part_.height; ++y) {
         std::memcpy(part_.Row(y), base_.Row(p.top + y) + p.left,
