@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -29,7 +30,9 @@
 #include "shell/running_game.h"
 
 #if __has_include(<X11/Xlib.h>)
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -713,6 +716,114 @@ TEST(SdlX11Errors, AWindowThatWentAwayDoesNotEndTheGame) {
   EXPECT_EXIT(SendToAGoneWindow(true), ::testing::ExitedWithCode(0),
               "X error \\(the game goes on, 1 so far\\): BadWindow.*X_SendEvent.*\n"
               "still running after 1 survived");
+}
+
+// The first pixel where the X window `w` does not show the surface, or "" when it shows all of
+// it; waits up to 2 s for the server to take what was put.
+std::string WindowDiffers(::Display* x, Window w, const media::Surface& s) {
+  std::string differs = "no picture";
+  for (int tries = 0; tries < 1000 && !differs.empty(); ++tries) {
+    if (tries > 0) usleep(2000);
+    XImage* image = XGetImage(x, w, 0, 0, static_cast<unsigned>(s.width),
+                              static_cast<unsigned>(s.height), AllPlanes, ZPixmap);
+    if (image == nullptr) continue;
+    differs.clear();
+    for (int py = 0; py < s.height && differs.empty(); ++py) {
+      for (int px = 0; px < s.width; ++px) {
+        const unsigned long shown = XGetPixel(image, px, py) & 0xFFFFFF;
+        if (shown != s.At(px, py)) {
+          char what[96];
+          std::snprintf(what, sizeof what, "(%d,%d) shows %06lx, the surface holds %06x", px, py,
+                        shown, static_cast<unsigned>(s.At(px, py)));
+          differs = what;
+          break;
+        }
+      }
+    }
+    XDestroyImage(image);
+  }
+  return differs;
+}
+
+// The software path on a real X server: a seeded run of frames that change a few rectangles
+// of the back surface, or nothing, with two resizes and an uncovering; after every frame the
+// window shows exactly the surface.
+[[noreturn]] void ShowFramesOnX11() {
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  setenv("TAMSOR_PRESENT", "software", 1);
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
+    _exit(3);
+  }
+  SurviveX11Errors();
+  SDL_Window* window = SDL_CreateWindow("shown", 0, 0, 320, 240, SDL_WINDOW_SHOWN);
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  ::Display* x = XOpenDisplay(nullptr);
+  if (window == nullptr || x == nullptr || !SDL_GetWindowWMInfo(window, &info)) _exit(4);
+  const Window w = info.info.x11.window;
+  // Shown only once mapped: until then nothing drawn stays.
+  XWindowAttributes attributes{};
+  for (int i = 0; i < 200 && attributes.map_state != IsViewable; ++i) {
+    SDL_PumpEvents();
+    XGetWindowAttributes(x, w, &attributes);
+    usleep(5000);
+  }
+  SdlDisplay display(window);
+  if (!display.Start().empty()) _exit(5);
+  display.Repaint();
+  std::mt19937 random(2004);
+  const auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  int changedFrames = 0;
+  for (int frame = 1; frame <= 150; ++frame) {
+    if (frame == 50 || frame == 100) {
+      const int width = frame == 50 ? 200 : 320;
+      const int height = frame == 50 ? 150 : 240;
+      SDL_SetWindowSize(window, width, height);
+      int now = 0;
+      for (int i = 0; i < 200 && now != width; ++i) {
+        SDL_PumpEvents();
+        XSync(x, False);
+        SDL_GetWindowSize(window, &now, nullptr);
+        usleep(5000);
+      }
+      display.Resize(width, height);
+    }
+    // The window uncovered: all of it again.
+    if (frame == 120) display.Repaint();
+    media::Surface& s = display.BackSurface();
+    const int rects = frame % 7 == 0 ? 0 : 1 + below(3);
+    for (int r = 0; r < rects; ++r) {
+      const int left = below(s.width);
+      const int top = below(s.height);
+      const int right = left + 1 + below(s.width - left);
+      const int bottom = top + 1 + below(s.height - top);
+      const std::uint32_t colour = static_cast<std::uint32_t>(random()) & 0xFFFFFF;
+      for (int py = top; py < bottom; ++py) std::fill(s.Row(py) + left, s.Row(py) + right, colour);
+    }
+    if (rects > 0) {
+      s.WrittenDirectly();
+      ++changedFrames;
+    }
+    display.PresentFrame();
+    const std::string differs = WindowDiffers(x, w, s);
+    if (!differs.empty()) {
+      std::fprintf(stderr, "frame %d (%dx%d, shared memory %s): %s\n", frame, s.width, s.height,
+                   display.OnSharedImage() ? "on" : "off", differs.c_str());
+      _exit(1);
+    }
+  }
+  std::fprintf(stderr, "%d frames changed, each shown exactly, shared memory %s\n", changedFrames,
+               display.OnSharedImage() ? "on" : "off");
+  _exit(display.OnSharedImage() ? 0 : 6);
+}
+
+TEST(SdlX11Present, TheWindowShowsEveryFrameAsTheSurfaceHoldsIt) {
+  OwnXvfb xvfb;
+  if (xvfb.Display().empty()) GTEST_SKIP() << "no Xvfb";
+  setenv("DISPLAY", xvfb.Display().c_str(), 1);
+  EXPECT_EXIT(ShowFramesOnX11(), ::testing::ExitedWithCode(0),
+              "129 frames changed, each shown exactly, shared memory on");
 }
 
 #endif

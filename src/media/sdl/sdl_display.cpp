@@ -16,6 +16,7 @@
 
 #include "media/sdl/sdl_clock.h"
 #include "media/sdl/sdl_x11_image.h"
+#include "media/sdl/sdl_x11_shm.h"
 #include "media/sdl/sdl_x11_window.h"
 
 namespace tamsor::sdl {
@@ -386,6 +387,10 @@ bool SdlDisplay::ShowOnWindowSurface() {
     }
     return any;
   }
+  if (!fullScreen_ && SharedImage() != nullptr) {
+    return ShowOnSharedImage(
+        VisiblePart(wx, wy, clientWidth_, clientHeight_, desktop, kMaxSurfaceSide));
+  }
   SDL_Surface* screen = SDL_GetWindowSurface(window_);
   if (screen == nullptr) return false;
   const PixelRect part = VisiblePart(wx, wy, screen->w, screen->h, desktop, kMaxSurfaceSide);
@@ -450,6 +455,56 @@ bool SdlDisplay::ShowOnWindowSurface() {
     CountShown(regions[i]);
   }
   SDL_UpdateWindowSurfaceRects(window_, updates.data(), static_cast<int>(count));
+  return true;
+}
+
+X11SharedImage* SdlDisplay::SharedImage() {
+  // In a window the picture is the client area as it is; a client larger than the surface
+  // can be (black beyond it) goes through SDL's window surface.
+  if (noSharedImage_ || surface_.width != clientWidth_ || surface_.height != clientHeight_ ||
+      std::int64_t{clientWidth_} * clientHeight_ > X11SharedImage::kMostPixels) {
+    return nullptr;
+  }
+  if (sharedImage_ && sharedImage_->Width() == clientWidth_ &&
+      sharedImage_->Height() == clientHeight_) {
+    return sharedImage_.get();
+  }
+  // The old one goes first: one window's worth of shared memory at a time.
+  sharedImage_.reset();
+  auto made = std::make_unique<X11SharedImage>(window_, clientWidth_, clientHeight_);
+  if (!made->Ready()) {
+    // Not X11, a display elsewhere, no MIT-SHM: SDL's window surface from now on.
+    noSharedImage_ = true;
+    return nullptr;
+  }
+  if (logShown_) std::cerr << "presenting: X shared memory of the game's own" << std::endl;
+  sharedImage_ = std::move(made);
+  // The new memory holds nothing yet.
+  paintAll_ = true;
+  return sharedImage_.get();
+}
+
+bool SdlDisplay::ShowOnSharedImage(const PixelRect& part) {
+  // Whatever SDL's window surface showed, the window is this image's from now on.
+  if (shownSurface_ != nullptr || part != shownPart_) paintAll_ = true;
+  shownSurface_ = nullptr;
+  shownPart_ = part;
+  if (part.Empty()) return false;
+  const bool all = paintAll_;
+  const std::vector<media::Rect>& changed = TakeChanges();
+  std::array<PixelRect, media::ShownPicture::kMaxRects> regions{};
+  std::size_t count = 0;
+  if (all) {
+    regions[count++] = part;
+  } else {
+    for (const media::Rect& r : changed) {
+      const PixelRect region = Intersect(part, ToPixels(r));
+      if (!region.Empty() && count < regions.size()) regions[count++] = region;
+    }
+  }
+  if (count == 0) return false;
+  sharedImage_->Put(regions.data(), count, surface_.pixels.data(), surface_.width);
+  for (std::size_t i = 0; i < count; ++i) CountShown(regions[i]);
   return true;
 }
 

@@ -21,6 +21,7 @@ struct SDL_Surface;
 namespace tamsor::sdl {
 
 class X11Image;
+class X11SharedImage;
 
 // The back surface follows the window's client size up to this many pixels a side (a
 // maximised window on a 4K screen); beyond it the window is black anyway (the game draws in
@@ -88,6 +89,8 @@ class SdlDisplay : public media::Display {
   // scaled to the largest size that fits with its aspect kept, centred, black around it.
   void ToggleFullScreen();
   bool FullScreen() const { return fullScreen_; }
+  // True while the window's picture goes through X shared memory of the game's own.
+  bool OnSharedImage() const { return sharedImage_ != nullptr; }
   // Where the picture is in the window: unscaled at the origin in a window, FitPicture in
   // full screen.
   Viewport PictureViewport() const;
@@ -126,6 +129,10 @@ class SdlDisplay : public media::Display {
   bool Show();
   bool ShowWithRenderer();
   bool ShowOnWindowSurface();
+  // The window in shared memory of the game's own, where X11 gives it and the picture is the
+  // window's size; else null (then SDL's window surface).
+  X11SharedImage* SharedImage();
+  bool ShowOnSharedImage(const PixelRect& part);
   // The parts of the back surface to show now: all of it when paintAll_ asks, else what
   // changed since the last showing (possibly nothing).
   const std::vector<media::Rect>& TakeChanges();
@@ -171,6 +178,10 @@ class SdlDisplay : public media::Display {
   SDL_Surface* backWrap_ = nullptr;
   // For a window too large for SDL's window surface (X11 only); made on first need.
   std::unique_ptr<X11Image> x11Image_;
+  // The window's picture in shared memory of the game's own (X11); made again for a new size,
+  // never tried again once it could not be had.
+  std::unique_ptr<X11SharedImage> sharedImage_;
+  bool noSharedImage_ = false;
   bool startedOnce_ = false;
   bool running_ = false;
   bool restorePending_ = false;
