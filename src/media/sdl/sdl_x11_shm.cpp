@@ -116,7 +116,7 @@ X11SharedImage::X11SharedImage(SDL_Window* window, int width, int height) {
   state->segment.shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
   if (state->segment.shmid < 0) return;
   void* memory = shmat(state->segment.shmid, nullptr, 0);
-  if (memory == reinterpret_cast<void*>(-1)) return;
+  if (reinterpret_cast<std::intptr_t>(memory) == -1) return;  // shmat says no with (void*)-1
   state->segment.shmaddr = static_cast<char*>(memory);
   image->data = state->segment.shmaddr;
   state->segment.readOnly = False;
