@@ -5,7 +5,8 @@
 # (the idle menu, the about screen, a game with the tray's pieces rocking, the same with a
 # piece held and swung about over the board) it measures the CPU of the program and of the X
 # server together over the same seconds, and the bytes the program shows a second; then the
-# time from start to the first picture on the screen. With BEFORE set, another build of the
+# time from start to the first picture on the screen. The floor is measured also with the
+# pointer swung over its window as over the game's board, for the held piece. With BEFORE set, another build of the
 # game (an older commit, say) runs the same screens in the same run, so the comparison is fair
 # on a loaded machine. A benchmark, not a test: it prints figures and asserts nothing.
 # Usage: bench/present_bench.sh [BUILD_DIR]   (a Release build with -DTAMSOR_BENCH=ON;
@@ -48,22 +49,24 @@ trap cleanup EXIT
 x11_start_display "$work"
 export SDL_AUDIODRIVER=dummy
 unset SDL_VIDEODRIVER SDL_RENDER_DRIVER SDL_FRAMEBUFFER_ACCELERATION
-tick="$(getconf CLK_TCK)"
 # One whole 800 x 600 picture in bytes, as both the floor and the old game show every frame.
 whole=$((800 * 600 * 4))
 
 # measure KEY LOG: over SECONDS_EACH seconds, the CPU of process $pid and of the X server in %
 # of one core (result[KEY,cpu] the sum, result[KEY,x] the server's), and from LOG (the game's
-# "shown:" lines, one a second) the bytes it showed a second.
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# "shown:" lines, one a second) the bytes it showed a second. The CPU is the scheduler's own
+# count of the time each thread ran, in nanoseconds (/proc/PID/task/*/schedstat), not the
+# 10 ms ticks of /proc/PID/stat, which at 1 to 5 % of a core over 10 s give a figure to a
+# tick or two either way.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ t += $1 } END { printf "%.0f", t }'; }
 measure() {
   local key="$1" log="$2" g0 g1 x0 x1 w0 w1 l0
   l0="$(wc -l <"$log")"
-  g0="$(cpu_ticks "$pid")" x0="$(cpu_ticks "$X11_XVFB_PID")" w0="$(now)"
+  g0="$(cpu_ns "$pid")" x0="$(cpu_ns "$X11_XVFB_PID")" w0="$(now)"
   sleep "$each"
-  g1="$(cpu_ticks "$pid")" x1="$(cpu_ticks "$X11_XVFB_PID")" w1="$(now)"
-  result[$key,cpu]="$(awk -v t="$((g1 - g0 + x1 - x0))" -v hz="$tick" -v a="$w0" -v b="$w1" 'BEGIN { printf "%.1f", 100 * t / hz / (b - a) }')"
-  result[$key,x]="$(awk -v t="$((x1 - x0))" -v hz="$tick" -v a="$w0" -v b="$w1" 'BEGIN { printf "%.1f", 100 * t / hz / (b - a) }')"
+  g1="$(cpu_ns "$pid")" x1="$(cpu_ns "$X11_XVFB_PID")" w1="$(now)"
+  result[$key,cpu]="$(awk -v t="$((g1 - g0 + x1 - x0))" -v a="$w0" -v b="$w1" 'BEGIN { printf "%.2f", 100 * t / 1e9 / (b - a) }')"
+  result[$key,x]="$(awk -v t="$((x1 - x0))" -v a="$w0" -v b="$w1" 'BEGIN { printf "%.2f", 100 * t / 1e9 / (b - a) }')"
   result[$key,bytes]="$(tail -n +"$((l0 + 1))" "$log" | awk '$1 == "shown:" { b += $2; s += $(NF - 1) } END { if (s > 0) printf "%.2f", b / s / 1e6; else print "-" }')"
 }
 stop() { kill -TERM "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; pid=""; }
@@ -71,6 +74,18 @@ stop() { kill -TERM "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true;
 point() { xdotool mousemove $((112 + $1)) $((84 + $2)) mousemove_relative 1 0 mousemove_relative -- -1 0; }
 click() { point "$1" "$2"; xdotool mousedown 1 sleep 0.2 mouseup 1; }
 away() { xdotool mousemove 0 0 mousemove_relative 1 0 mousemove_relative -- -1 0; }
+# swing SECONDS: the pointer about over the board, 20 moves a second, from one xdotool (one
+# client of the X server for all the moves: an xdotool a move costs the server more than
+# the moves, about 1.2 % of a core here, which neither program asked for).
+swing() {
+  local moves=() n p
+  for ((n = 0; n < $1 * 5; n++)); do
+    for p in "300 300" "380 260" "460 300" "380 340"; do
+      moves+=(mousemove $((112 + ${p% *})) $((84 + ${p#* })) mousemove_relative 1 0 mousemove_relative -- -1 0 sleep 0.05)
+    done
+  done
+  exec xdotool "${moves[@]}"
+}
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 
@@ -78,11 +93,18 @@ screens="menu about rocking held"
 declare -A result
 for path in $paths; do
   # The floor: its CPU with the server's, and the bytes it shows (the whole picture a frame).
-  "$floor" "$path" $((each + 5)) >"$work/floor.out" &
+  "$floor" "$path" $((2 * each + 8)) >"$work/floor.out" &
   pid=$!
   sleep 3
   : >"$work/none.log"
   measure "$path,floor" "$work/none.log"
+  # The same with the pointer swung over its window as over the game's board: the X server's
+  # work for the moves, and the program's for their events, paid by both.
+  swing $((each + 5)) &
+  wiggler=$!
+  sleep 1
+  measure "$path,floor_moving" "$work/none.log"
+  kill "$wiggler" 2>/dev/null; wait "$wiggler" 2>/dev/null || true; wiggler=""
   stop
   result[$path,floor,bytes]="$(awk -v w="$whole" '$1 == "floor:" { printf "%.2f", $2 * w / $5 / 1e6 }' "$work/floor.out")"
 
@@ -113,7 +135,7 @@ for path in $paths; do
     measure "$path,$g,rocking" "$work/game.err"
     point 700 80
     xdotool mousedown 1
-    ( while :; do for p in "300 300" "380 260" "460 300" "380 340"; do point "${p% *}" "${p#* }"; sleep 0.05; done; done ) &
+    swing $((each + 5)) &
     wiggler=$!
     sleep 1
     measure "$path,$g,held" "$work/game.err"
@@ -144,7 +166,8 @@ done
 
 echo "present_bench: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg), each CPU figure over ${each} s${before:+, before: $before}"
 echo
-echo "CPU of the program and the X server together, in % of one core (the server's share in brackets); MB shown a second"
+echo "CPU of the program and the X server together, in % of one core (the server's share in brackets); MB shown a second."
+echo "The floor is set beside each screen as the game met it: still, or (the held piece) with the pointer swung over it."
 echo
 header="| path | screen | floor |"
 line="|---|---|---|"
@@ -153,9 +176,11 @@ echo "$header after / floor | MB/s floor | MB/s after |"
 echo "$line---|---|---|"
 for path in $paths; do
   for s in $screens; do
-    row="| $path | $s | ${result[$path,floor,cpu]} (${result[$path,floor,x]}) |"
+    f=floor
+    [ "$s" != held ] || f=floor_moving
+    row="| $path | $s | ${result[$path,$f,cpu]} (${result[$path,$f,x]})$([ "$f" = floor ] || echo ", pointer moving") |"
     for g in $games; do row+=" ${result[$path,$g,$s,cpu]} (${result[$path,$g,$s,x]}) |"; done
-    row+=" $(ratio "${result[$path,after,$s,cpu]}" "${result[$path,floor,cpu]}") | ${result[$path,floor,bytes]} | ${result[$path,after,$s,bytes]} |"
+    row+=" $(ratio "${result[$path,after,$s,cpu]}" "${result[$path,$f,cpu]}") | ${result[$path,floor,bytes]} | ${result[$path,after,$s,bytes]} |"
     echo "$row"
   done
 done
