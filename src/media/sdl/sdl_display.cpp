@@ -363,9 +363,7 @@ bool SdlDisplay::ShowOnWindowSurface() {
     }
     const PixelRect part =
         VisiblePart(wx, wy, clientWidth_, clientHeight_, desktop, kMaxSurfaceSide);
-    if (shownSurface_ != nullptr || part != shownPart_) paintAll_ = true;
-    shownSurface_ = nullptr;
-    shownPart_ = part;
+    ShowingOn(nullptr, part);
     if (part.Empty() || !x11Image_->Ready()) return false;
     const bool all = paintAll_;
     const std::vector<media::Rect>& changed = TakeChanges();
@@ -394,9 +392,7 @@ bool SdlDisplay::ShowOnWindowSurface() {
   SDL_Surface* screen = SDL_GetWindowSurface(window_);
   if (screen == nullptr) return false;
   const PixelRect part = VisiblePart(wx, wy, screen->w, screen->h, desktop, kMaxSurfaceSide);
-  if (screen != shownSurface_ || part != shownPart_) paintAll_ = true;
-  shownSurface_ = screen;
-  shownPart_ = part;
+  ShowingOn(screen, part);
   if (part.Empty()) return false;
   const bool all = paintAll_;
   const std::vector<media::Rect>& changed = TakeChanges();
@@ -458,6 +454,12 @@ bool SdlDisplay::ShowOnWindowSurface() {
   return true;
 }
 
+void SdlDisplay::ShowingOn(const SDL_Surface* surface, const PixelRect& part) {
+  if (surface != shownSurface_ || part != shownPart_) paintAll_ = true;
+  shownSurface_ = surface;
+  shownPart_ = part;
+}
+
 X11SharedImage* SdlDisplay::SharedImage() {
   // In a window the picture is the client area as it is; a client larger than the surface
   // can be (black beyond it) goes through SDL's window surface.
@@ -486,9 +488,7 @@ X11SharedImage* SdlDisplay::SharedImage() {
 
 bool SdlDisplay::ShowOnSharedImage(const PixelRect& part) {
   // Whatever SDL's window surface showed, the window is this image's from now on.
-  if (shownSurface_ != nullptr || part != shownPart_) paintAll_ = true;
-  shownSurface_ = nullptr;
-  shownPart_ = part;
+  ShowingOn(nullptr, part);
   if (part.Empty()) return false;
   const bool all = paintAll_;
   const std::vector<media::Rect>& changed = TakeChanges();

@@ -129,6 +129,9 @@ class SdlDisplay : public media::Display {
   bool Show();
   bool ShowWithRenderer();
   bool ShowOnWindowSurface();
+  // The window's picture goes to `surface` now (null: one of the game's own X images), of which
+  // `part` can be seen; when either is not what the last showing went to, all of it is shown.
+  void ShowingOn(const SDL_Surface* surface, const PixelRect& part);
   // The window in shared memory of the game's own, where X11 gives it and the picture is the
   // window's size; else null (then SDL's window surface).
   X11SharedImage* SharedImage();
