@@ -290,9 +290,9 @@ bool HeldDraws::DrawParts(Surface& dest) {
     part_.pixels.resize(static_cast<std::size_t>(part_.width) * part_.height);
     // After the frame's sleep the base and the surface under the part are mostly out of the
     // cache: asked for all at once, their rows come together instead of one miss after another.
-    if (from > 0) Prefetch(base_, p);
     Prefetch(dest, p);
     if (from > 0) {
+      Prefetch(base_, p);
       for (int y = 0; y < part_.height; ++y) {
         std::memcpy(part_.Row(y), base_.Row(p.top + y) + p.left,
                     static_cast<std::size_t>(part_.width) * sizeof(std::uint32_t));

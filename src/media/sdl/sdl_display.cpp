@@ -84,6 +84,19 @@ PixelRect DesktopBounds() {
 SDL_Rect ToSdl(const PixelRect& r) { return SDL_Rect{r.left, r.top, r.Width(), r.Height()}; }
 PixelRect ToPixels(const media::Rect& r) { return PixelRect{r.left, r.top, r.right, r.bottom}; }
 
+using Regions = std::array<PixelRect, media::ShownPicture::kMaxRects>;
+
+// The changed rectangles cut to `within`, the empty ones left out; returns how many.
+std::size_t ClipChanges(const std::vector<media::Rect>& changed, const PixelRect& within,
+                        Regions& regions) {
+  std::size_t count = 0;
+  for (const media::Rect& r : changed) {
+    const PixelRect region = Intersect(within, ToPixels(r));
+    if (!region.Empty() && count < regions.size()) regions[count++] = region;
+  }
+  return count;
+}
+
 }  // namespace
 
 SDL_Window* CreateGameWindow() {
@@ -403,15 +416,12 @@ bool SdlDisplay::ShowOnWindowSurface() {
   // The parts of the window to paint: scaled, a changed pixel reaches its neighbours, so full
   // screen shows the whole picture again when any of it changed; in a window the picture is
   // the surface as it is, and only the parts that changed are painted.
-  std::array<PixelRect, media::ShownPicture::kMaxRects> regions{};
+  Regions regions{};
   std::size_t count = 0;
   if (fullScreen_) {
     if (!picture.Empty()) regions[count++] = picture;
   } else {
-    for (const media::Rect& r : changed) {
-      const PixelRect region = Intersect(picture, ToPixels(r));
-      if (!region.Empty() && count < regions.size()) regions[count++] = region;
-    }
+    count = ClipChanges(changed, picture, regions);
   }
   if (!all && count == 0) return false;
   if (SDL_MUSTLOCK(screen) && SDL_LockSurface(screen) != 0) {
@@ -492,15 +502,12 @@ bool SdlDisplay::ShowOnSharedImage(const PixelRect& part) {
   if (part.Empty()) return false;
   const bool all = paintAll_;
   const std::vector<media::Rect>& changed = TakeChanges();
-  std::array<PixelRect, media::ShownPicture::kMaxRects> regions{};
+  Regions regions{};
   std::size_t count = 0;
   if (all) {
     regions[count++] = part;
   } else {
-    for (const media::Rect& r : changed) {
-      const PixelRect region = Intersect(part, ToPixels(r));
-      if (!region.Empty() && count < regions.size()) regions[count++] = region;
-    }
+    count = ClipChanges(changed, part, regions);
   }
   if (count == 0) return false;
   sharedImage_->Put(regions.data(), count, surface_.pixels.data(), surface_.width);
