@@ -73,6 +73,16 @@ void World::SetUpMenu() {
   Snapshot();
 }
 
+void World::SetUpRocking() {
+  clock.Set(1);
+  form.State().puzzleChoice = 1;
+  form.initGame();
+  form.State().transitionFrame = -1;
+  input.MoveTo(-100, -100);
+  // The tray settles into place and the pieces begin to rock.
+  for (int i = 0; i < 120; ++i) form.Timer1Timer();
+}
+
 void World::SetUpHeaviest() {
   clock.Set(1);
   form.initGame();

@@ -33,6 +33,10 @@ class World {
   // board, all 51 sparks alive, the hint on and half of the 108 pieces placed.
   void SetUpHeaviest();
 
+  // A new game of the second picture, its tray's pieces rocking: run with Timer1Timer, not
+  // Frame, so that they go on rocking.
+  void SetUpRocking();
+
   // Puts the state back to what the last SetUp made and runs one frame. Every call draws
   // the same frame.
   void Frame();

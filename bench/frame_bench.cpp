@@ -7,6 +7,7 @@
 
 #include "bench_registry.h"
 #include "bench_world.h"
+#include "media/held_draws.h"
 #include "media/shown_picture.h"
 #include "peers.h"
 
@@ -19,6 +20,7 @@ struct FrameJobs {
     intro.SetUpIntro();
     menu.SetUpMenu();
     heaviest.SetUpHeaviest();
+    rocking.SetUpRocking();
     draws = heaviest.HeaviestDraws();
     CheckDrawList();
     sdlTarget.Reset(800, 600);
@@ -60,6 +62,15 @@ struct FrameJobs {
   SdlPeer sdl;
   PixmanPeer pixman;
   std::vector<std::uint32_t> memcpyTarget = std::vector<std::uint32_t>(800 * 600);
+  // A new game of the second picture, left alone: frame after frame its tray's pieces rock,
+  // drawn only where they reach (the parts), as in the running game.
+  World rocking;
+  media::HeldDraws rockingDraws;
+  // Written over between two frames (its first 8 MB, and a byte of every page of all of it),
+  // it leaves the caches and the address translations as cold as the game finds them after its
+  // sleep between frames, where the other threads and the X server ran.
+  std::vector<std::uint8_t> evict = std::vector<std::uint8_t>(std::size_t{64} << 20);
+  std::uint8_t evictValue = 0;
   // What a platform adds to a frame to find the part of it to show.
   media::ShownPicture menuShown;
   media::ShownPicture heaviestShown;
@@ -107,6 +118,24 @@ void RegisterFrameBenchmarks() {
   for (const auto& p : parts) {
     Register(p.name, "ours", [jobs, &j, draws = p.draws] { RunDraws(draws, j.ownTarget); });
   }
+  // The rocking tray's frames one after another, with the caches warm, and with them emptied
+  // before each frame (the emptying alone beside it: the difference is the frame's).
+  const auto rockingFrame = [&j] {
+    j.rockingDraws.Begin(j.rocking.Back());
+    j.rocking.form.Timer1Timer();
+    j.rockingDraws.Finish(j.rocking.Back());
+  };
+  const auto emptyCaches = [&j] {
+    ++j.evictValue;
+    std::memset(j.evict.data(), j.evictValue, std::size_t{8} << 20);
+    for (std::size_t at = 0; at < j.evict.size(); at += 4096) j.evict[at] = j.evictValue;
+  };
+  Register("Frame_Rocking", "ours", rockingFrame);
+  Register("Frame_RockingCold", "ours", [rockingFrame, emptyCaches] {
+    emptyCaches();
+    rockingFrame();
+  });
+  Register("Frame_RockingCold", "floor_emptying_alone", emptyCaches);
   Register("Frame_Heaviest", "floor_memcpy", [jobs, &j] {
     std::memcpy(j.memcpyTarget.data(), j.heaviest.Back().pixels.data(), 800 * 600 * 4);
   });
