@@ -8,11 +8,16 @@
 # time from start to the first picture on the screen. The floor is measured also with the
 # pointer swung over its window as over the game's board, for the held piece. With BEFORE set, another build of the
 # game (an older commit, say) runs the same screens in the same run, so the comparison is fair
-# on a loaded machine. A benchmark, not a test: it prints figures and asserts nothing.
+# on a loaded machine. Runs one after another drift with the host by more than the game differs
+# from the floor in a game, so with PAIRS set the game and the floor also run side by side, at
+# once, each on an Xvfb of its own, over the same seconds: PAIRS rounds for the rocking tray and
+# as many for the held piece, the two displays swapped every round, and the median of the
+# rounds' ratios. A benchmark, not a test: it prints figures and asserts nothing.
 # Usage: bench/present_bench.sh [BUILD_DIR]   (a Release build with -DTAMSOR_BENCH=ON;
 #        default build/bench). BEFORE=OTHER_BUILD_DIR adds that build's game beside it.
 #        PATHS="software accelerated" (the default) picks the paths; SECONDS_EACH=10 the
-#        length of each CPU measurement; RUNS=5 the start-up runs (0: none).
+#        length of each CPU measurement; RUNS=5 the start-up runs (0: none); PAIRS=0 the
+#        side-by-side rounds of each game screen (on the software path; PAIR_SECONDS=20 each).
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd -P)"
@@ -22,6 +27,8 @@ floor="$bench_build/bench/tamsor_present_floor"
 paths="${PATHS:-software accelerated}"
 each="${SECONDS_EACH:-10}"
 runs="${RUNS:-5}"
+pairs="${PAIRS:-0}"
+pair_seconds="${PAIR_SECONDS:-20}"
 # shellcheck source-path=SCRIPTDIR source=../tests/scripts/lib/script_test.sh
 source "$root/tests/scripts/lib/script_test.sh"
 # shellcheck source-path=SCRIPTDIR source=../tests/scripts/lib/x11.sh
@@ -39,9 +46,12 @@ game_dir() { if [ "$1" = before ]; then echo "$before"; else echo "$bench_build"
 work="$(mktemp -d)"
 pid=""
 wiggler=""
+# The side-by-side rounds' processes: the second display, the two programs, the pointers.
+pair_pids=()
 cleanup() {
   if [ -n "$wiggler" ]; then kill "$wiggler" 2>/dev/null || true; fi
   if [ -n "$pid" ]; then kill -KILL "$pid" 2>/dev/null || true; fi
+  if [ "${#pair_pids[@]}" -gt 0 ]; then kill -KILL "${pair_pids[@]}" 2>/dev/null || true; fi
   x11_stop_display
   rm -rf "$work"
 }
@@ -90,7 +100,8 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 
 screens="menu about rocking held"
-declare -A result
+declare -A result pair_median
+pair_rows=()
 for path in $paths; do
   # The floor: its CPU with the server's, and the bytes it shows (the whole picture a frame).
   "$floor" "$path" $((2 * each + 8)) >"$work/floor.out" &
@@ -164,6 +175,79 @@ for path in $paths; do
   fi
 done
 
+# bring_to SCREEN: from the game's start to a new game of the second picture, its tray's pieces
+# rocking; for "held" a tray piece then taken up.
+bring_to() {
+  away
+  sleep 7
+  click 450 380
+  sleep 0.3
+  click 500 558
+  away
+  sleep 3
+  if [ "$1" = held ]; then
+    point 700 80
+    xdotool mousedown 1
+  fi
+}
+
+# pair_round SCREEN GAME_DISPLAY FLOOR_DISPLAY: the game brought to SCREEN (rocking or held) on
+# one display while the floor runs on the other (its pointer swung too for the held piece),
+# then the CPU of each with its own X server over the same PAIR_SECONDS. Writes "game, its
+# server, floor, its server" in % of one core to $work/pair_out.
+pair_round() {
+  local screen="$1" gd="$2" fd="$3" gp fp gw="" fw="" g0 g1 f0 f1 gx0 gx1 fx0 fx1 w0 w1
+  rm -rf "$work/pair_state"
+  (cd "$bench_build" && DISPLAY="${display[$gd]}" XDG_STATE_HOME="$work/pair_state" TAMSOR_PRESENT=software exec "$bench_build/tamsor" >/dev/null 2>"$work/pair_game.err") &
+  gp=$!
+  DISPLAY="${display[$fd]}" "$floor" software $((pair_seconds + 30)) >/dev/null &
+  fp=$!
+  pair_pids=("$gp" "$fp")
+  DISPLAY="${display[$gd]}" bring_to "$screen"
+  kill -0 "$gp" 2>/dev/null || fail "the game ended by itself: $(cat "$work/pair_game.err")"
+  if [ "$screen" = held ]; then
+    DISPLAY="${display[$gd]}" swing $((pair_seconds + 5)) &
+    gw=$!
+    DISPLAY="${display[$fd]}" swing $((pair_seconds + 5)) &
+    fw=$!
+    pair_pids+=("$gw" "$fw")
+    sleep 1
+  fi
+  g0="$(cpu_ns "$gp")" f0="$(cpu_ns "$fp")" gx0="$(cpu_ns "${xvfb[$gd]}")" fx0="$(cpu_ns "${xvfb[$fd]}")" w0="$(now)"
+  sleep "$pair_seconds"
+  g1="$(cpu_ns "$gp")" f1="$(cpu_ns "$fp")" gx1="$(cpu_ns "${xvfb[$gd]}")" fx1="$(cpu_ns "${xvfb[$fd]}")" w1="$(now)"
+  kill -KILL "${pair_pids[@]}" 2>/dev/null || true
+  wait "${pair_pids[@]}" 2>/dev/null || true
+  pair_pids=()
+  awk -v g="$((g1 - g0))" -v gx="$((gx1 - gx0))" -v f="$((f1 - f0))" -v fx="$((fx1 - fx0))" -v a="$w0" -v b="$w1" \
+    'BEGIN { t = (b - a) * 1e9 / 100; printf "%.2f %.2f %.2f %.2f\n", (g + gx) / t, gx / t, (f + fx) / t, fx / t }' >"$work/pair_out"
+}
+
+if [ "$pairs" -gt 0 ]; then
+  # The display of the runs above, and a second one beside it.
+  declare -A display xvfb
+  display[0]="$DISPLAY" xvfb[0]="$X11_XVFB_PID"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -wr -nolisten tcp -noreset 3>"$work/display2" >"$work/xvfb2.log" 2>&1 &
+  xvfb[1]=$!
+  pair_pids=("${xvfb[1]}")
+  within 10 grep -q '^[0-9]' "$work/display2" || fail "the second Xvfb did not tell its display number"
+  display[1]=":$(head -n 1 "$work/display2")"
+  within 10 env DISPLAY="${display[1]}" xdpyinfo >/dev/null 2>&1 || fail "Xvfb on ${display[1]} does not answer"
+  second_xvfb="${xvfb[1]}"
+  for s in rocking held; do
+    for ((round = 1; round <= pairs; round++)); do
+      gd=$((round % 2)) fd=$(((round + 1) % 2))
+      pair_round "$s" "$gd" "$fd"
+      read -r gc gx fc fx <"$work/pair_out"
+      pair_rows+=("| $s | $round | ${display[$gd]} | $gc ($gx) | $fc ($fx) | $(ratio "$gc" "$fc") |")
+      ratio "$gc" "$fc" >>"$work/pair_$s"
+      echo >>"$work/pair_$s"
+    done
+    pair_median[$s]="$(median <"$work/pair_$s")"
+  done
+  pair_pids=("$second_xvfb")
+fi
+
 echo "present_bench: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg), each CPU figure over ${each} s${before:+, before: $before}"
 echo
 echo "CPU of the program and the X server together, in % of one core (the server's share in brackets); MB shown a second."
@@ -191,4 +275,15 @@ if [ "$runs" -gt 0 ]; then
   for path in $paths; do
     echo "| $path | | ${result[$path,floor_first]} | ${result[$path,game_first]} (window black at ${result[$path,game_painted]}) |"
   done
+fi
+if [ "$pairs" -gt 0 ]; then
+  echo
+  echo "Side by side on the software path: the game and the floor at once, each on an Xvfb of its own, over the"
+  echo "same ${pair_seconds} s, the displays swapped every round (the floor's pointer swung too for the held piece)."
+  echo
+  echo "| screen | round | game on | game | floor | game / floor |"
+  echo "|---|---|---|---|---|---|"
+  printf '%s\n' "${pair_rows[@]}"
+  echo
+  echo "Median of the rounds' ratios: pieces rocking ${pair_median[rocking]}, a piece held and swung ${pair_median[held]}."
 fi
