@@ -46,12 +46,14 @@ game_dir() { if [ "$1" = before ]; then echo "$before"; else echo "$bench_build"
 work="$(mktemp -d)"
 pid=""
 wiggler=""
-# The side-by-side rounds' processes: the second display, the two programs, the pointers.
+# The side-by-side rounds' second display, and a round's programs and pointers.
+second_xvfb=""
 pair_pids=()
 cleanup() {
   if [ -n "$wiggler" ]; then kill "$wiggler" 2>/dev/null || true; fi
   if [ -n "$pid" ]; then kill -KILL "$pid" 2>/dev/null || true; fi
   if [ "${#pair_pids[@]}" -gt 0 ]; then kill -KILL "${pair_pids[@]}" 2>/dev/null || true; fi
+  if [ -n "$second_xvfb" ]; then kill "$second_xvfb" 2>/dev/null || true; fi
   x11_stop_display
   rm -rf "$work"
 }
@@ -196,7 +198,7 @@ bring_to() {
 # then the CPU of each with its own X server over the same PAIR_SECONDS. Writes "game, its
 # server, floor, its server" in % of one core to $work/pair_out.
 pair_round() {
-  local screen="$1" gd="$2" fd="$3" gp fp gw="" fw="" g0 g1 f0 f1 gx0 gx1 fx0 fx1 w0 w1
+  local screen="$1" gd="$2" fd="$3" gp fp g0 g1 f0 f1 gx0 gx1 fx0 fx1 w0 w1
   rm -rf "$work/pair_state"
   (cd "$bench_build" && DISPLAY="${display[$gd]}" XDG_STATE_HOME="$work/pair_state" TAMSOR_PRESENT=software exec "$bench_build/tamsor" >/dev/null 2>"$work/pair_game.err") &
   gp=$!
@@ -207,10 +209,9 @@ pair_round() {
   kill -0 "$gp" 2>/dev/null || fail "the game ended by itself: $(cat "$work/pair_game.err")"
   if [ "$screen" = held ]; then
     DISPLAY="${display[$gd]}" swing $((pair_seconds + 5)) &
-    gw=$!
+    pair_pids+=("$!")
     DISPLAY="${display[$fd]}" swing $((pair_seconds + 5)) &
-    fw=$!
-    pair_pids+=("$gw" "$fw")
+    pair_pids+=("$!")
     sleep 1
   fi
   g0="$(cpu_ns "$gp")" f0="$(cpu_ns "$fp")" gx0="$(cpu_ns "${xvfb[$gd]}")" fx0="$(cpu_ns "${xvfb[$fd]}")" w0="$(now)"
@@ -228,12 +229,11 @@ if [ "$pairs" -gt 0 ]; then
   declare -A display xvfb
   display[0]="$DISPLAY" xvfb[0]="$X11_XVFB_PID"
   Xvfb -displayfd 3 -screen 0 1024x768x24 -wr -nolisten tcp -noreset 3>"$work/display2" >"$work/xvfb2.log" 2>&1 &
-  xvfb[1]=$!
-  pair_pids=("${xvfb[1]}")
+  second_xvfb=$!
+  xvfb[1]="$second_xvfb"
   within 10 grep -q '^[0-9]' "$work/display2" || fail "the second Xvfb did not tell its display number"
   display[1]=":$(head -n 1 "$work/display2")"
   within 10 env DISPLAY="${display[1]}" xdpyinfo >/dev/null 2>&1 || fail "Xvfb on ${display[1]} does not answer"
-  second_xvfb="${xvfb[1]}"
   for s in rocking held; do
     for ((round = 1; round <= pairs; round++)); do
       gd=$((round % 2)) fd=$(((round + 1) % 2))
@@ -245,7 +245,6 @@ if [ "$pairs" -gt 0 ]; then
     done
     pair_median[$s]="$(median <"$work/pair_$s")"
   done
-  pair_pids=("$second_xvfb")
 fi
 
 echo "present_bench: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg), each CPU figure over ${each} s${before:+, before: $before}"
