@@ -71,14 +71,16 @@ whole=$((800 * 600 * 4))
 # 10 ms ticks of /proc/PID/stat, which at 1 to 5 % of a core over 10 s give a figure to a
 # tick or two either way.
 cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ t += $1 } END { printf "%.0f", t }'; }
+# percent NS FROM TO: NS nanoseconds of CPU in % of one core over the seconds FROM to TO.
+percent() { awk -v t="$1" -v a="$2" -v b="$3" 'BEGIN { printf "%.2f", 100 * t / 1e9 / (b - a) }'; }
 measure() {
   local key="$1" log="$2" g0 g1 x0 x1 w0 w1 l0
   l0="$(wc -l <"$log")"
   g0="$(cpu_ns "$pid")" x0="$(cpu_ns "$X11_XVFB_PID")" w0="$(now)"
   sleep "$each"
   g1="$(cpu_ns "$pid")" x1="$(cpu_ns "$X11_XVFB_PID")" w1="$(now)"
-  result[$key,cpu]="$(awk -v t="$((g1 - g0 + x1 - x0))" -v a="$w0" -v b="$w1" 'BEGIN { printf "%.2f", 100 * t / 1e9 / (b - a) }')"
-  result[$key,x]="$(awk -v t="$((x1 - x0))" -v a="$w0" -v b="$w1" 'BEGIN { printf "%.2f", 100 * t / 1e9 / (b - a) }')"
+  result[$key,cpu]="$(percent $((g1 - g0 + x1 - x0)) "$w0" "$w1")"
+  result[$key,x]="$(percent $((x1 - x0)) "$w0" "$w1")"
   result[$key,bytes]="$(tail -n +"$((l0 + 1))" "$log" | awk '$1 == "shown:" { b += $2; s += $(NF - 1) } END { if (s > 0) printf "%.2f", b / s / 1e6; else print "-" }')"
 }
 stop() { kill -TERM "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; pid=""; }
@@ -86,6 +88,19 @@ stop() { kill -TERM "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true;
 point() { xdotool mousemove $((112 + $1)) $((84 + $2)) mousemove_relative 1 0 mousemove_relative -- -1 0; }
 click() { point "$1" "$2"; xdotool mousedown 1 sleep 0.2 mouseup 1; }
 away() { xdotool mousemove 0 0 mousemove_relative 1 0 mousemove_relative -- -1 0; }
+# new_game: from the menu to a new game of the second picture, the tray's pieces rocking.
+new_game() {
+  click 450 380
+  sleep 0.3
+  click 500 558
+  away
+  sleep 3
+}
+# take_piece: a tray piece taken up (held until the button is let go).
+take_piece() {
+  point 700 80
+  xdotool mousedown 1
+}
 # swing SECONDS: the pointer about over the board, 20 moves a second, from one xdotool (one
 # client of the X server for all the moves: an xdotool a move costs the server more than
 # the moves, about 1.2 % of a core here, which neither program asked for).
@@ -140,14 +155,9 @@ for path in $paths; do
     measure "$path,$g,about" "$work/game.err"
     click 60 552
     sleep 1
-    click 450 380
-    sleep 0.3
-    click 500 558
-    away
-    sleep 3
+    new_game
     measure "$path,$g,rocking" "$work/game.err"
-    point 700 80
-    xdotool mousedown 1
+    take_piece
     swing $((each + 5)) &
     wiggler=$!
     sleep 1
@@ -177,20 +187,13 @@ for path in $paths; do
   fi
 done
 
-# bring_to SCREEN: from the game's start to a new game of the second picture, its tray's pieces
-# rocking; for "held" a tray piece then taken up.
+# bring_to SCREEN: from the game's start to a new game, its tray's pieces rocking; for "held" a
+# tray piece then taken up.
 bring_to() {
   away
   sleep 7
-  click 450 380
-  sleep 0.3
-  click 500 558
-  away
-  sleep 3
-  if [ "$1" = held ]; then
-    point 700 80
-    xdotool mousedown 1
-  fi
+  new_game
+  if [ "$1" = held ]; then take_piece; fi
 }
 
 # pair_round SCREEN GAME_DISPLAY FLOOR_DISPLAY: the game brought to SCREEN (rocking or held) on
@@ -220,20 +223,19 @@ pair_round() {
   kill -KILL "${pair_pids[@]}" 2>/dev/null || true
   wait "${pair_pids[@]}" 2>/dev/null || true
   pair_pids=()
-  awk -v g="$((g1 - g0))" -v gx="$((gx1 - gx0))" -v f="$((f1 - f0))" -v fx="$((fx1 - fx0))" -v a="$w0" -v b="$w1" \
-    'BEGIN { t = (b - a) * 1e9 / 100; printf "%.2f %.2f %.2f %.2f\n", (g + gx) / t, gx / t, (f + fx) / t, fx / t }' >"$work/pair_out"
+  echo "$(percent $((g1 - g0 + gx1 - gx0)) "$w0" "$w1") $(percent $((gx1 - gx0)) "$w0" "$w1")" \
+    "$(percent $((f1 - f0 + fx1 - fx0)) "$w0" "$w1") $(percent $((fx1 - fx0)) "$w0" "$w1")" >"$work/pair_out"
 }
 
 if [ "$pairs" -gt 0 ]; then
-  # The display of the runs above, and a second one beside it.
+  # The display of the runs above, and a second one beside it, started the same way; the first
+  # stays the one stopped at exit by the library, the second is stopped by cleanup.
   declare -A display xvfb
   display[0]="$DISPLAY" xvfb[0]="$X11_XVFB_PID"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -wr -nolisten tcp -noreset 3>"$work/display2" >"$work/xvfb2.log" 2>&1 &
-  second_xvfb=$!
-  xvfb[1]="$second_xvfb"
-  within 10 grep -q '^[0-9]' "$work/display2" || fail "the second Xvfb did not tell its display number"
-  display[1]=":$(head -n 1 "$work/display2")"
-  within 10 env DISPLAY="${display[1]}" xdpyinfo >/dev/null 2>&1 || fail "Xvfb on ${display[1]} does not answer"
+  mkdir -p "$work/second"
+  x11_start_display "$work/second"
+  second_xvfb="$X11_XVFB_PID" display[1]="$DISPLAY" xvfb[1]="$X11_XVFB_PID"
+  X11_XVFB_PID="${xvfb[0]}" DISPLAY="${display[0]}"
   for s in rocking held; do
     for ((round = 1; round <= pairs; round++)); do
       gd=$((round % 2)) fd=$(((round + 1) % 2))
