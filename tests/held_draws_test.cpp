@@ -288,6 +288,77 @@ TEST(HeldDraws, AGamesFirstDrawsAreDoneOnceAndItsPartsAreWhatChanged) {
   EXPECT_EQ(draws.BaseMade(), 2u);
 }
 
+// A draw that stays the same between draws that change (the tray's caps over its rocking
+// pieces, a held piece that stands still among its sparks) is drawn again only where a changing
+// draw reaches: sparks moving over a wide cover redraw the sparks' boxes, not the cover's. When
+// a spark more moves a later draw out of its place, that frame draws it again, and every frame
+// still ends exact.
+TEST(HeldDraws, ADrawThatStaysAmongChangingOnesIsRedrawnOnlyWhereTheyReach) {
+  ImageItem background;
+  FillBackground(background, 2246822519u);
+  ImageItem cover;
+  FillBackground(cover, 40503u);
+  ImageItem keyed;
+  Fill(keyed, 5, true);
+  const auto copy = [](const ImageItem& item, int x, int y) {
+    DrawCall c;
+    c.item = &item;
+    c.x = x;
+    c.y = y;
+    return c;
+  };
+  const auto add = [&keyed](const Rect& r) {
+    DrawCall c;
+    c.kind = DrawCall::kAdd;
+    c.item = &keyed;
+    c.rect = r;
+    c.alpha = 120;
+    return c;
+  };
+  Surface held;
+  Surface atOnce;
+  held.Reset(160, 120);
+  atOnce.Reset(160, 120);
+  HeldDraws draws;
+  int inParts = 0;
+  for (int f = 0; f < 40; ++f) {
+    DrawCall turned = copy(keyed, 40, 60);
+    turned.kind = DrawCall::kRotated;
+    turned.width = 20;
+    turned.height = 16;
+    turned.centerX = 0.5;
+    turned.centerY = 0.5;
+    turned.angle = f % 11 - 5;
+    // The cover takes the right 60 columns; sparks move over it, one more every tenth frame;
+    // a small piece stays below the turned one, and a last spark moves on the left.
+    std::vector<DrawCall> frame = {copy(background, 0, 0), turned, copy(cover, 100, 0)};
+    for (int s = 0; s <= f / 10; ++s)
+      frame.push_back(add({104 + (f + s) % 7, 10 + 24 * s, 116 + (f + s) % 7, 22 + 24 * s}));
+    frame.push_back(copy(keyed, 60, 90));
+    frame.push_back(add({10 + f % 5, 88, 30 + f % 5, 100}));
+    for (DrawCall& call : frame) call.itemStamp = call.item->stamp.Value();
+    draws.Begin(held);
+    for (const DrawCall& call : frame) Ask(call, held);
+    ASSERT_TRUE(draws.Finish(held));
+    for (const DrawCall& call : frame) Ask(call, atOnce);
+    ASSERT_EQ(held.pixels, atOnce.pixels) << "frame " << f;
+    if (draws.LastDone() != HeldDraws::Done::kParts) continue;
+    ++inParts;
+    for (const Rect& r : draws.LastDrawn()) {
+      // Over the cover only the sparks: they end at column 122 and row 22 + 24 * (f / 10).
+      EXPECT_LE(r.right, 122) << "frame " << f;
+      if (r.left >= 100) {
+        EXPECT_LE(r.bottom, 22 + 24 * (f / 10)) << "frame " << f;
+      }
+      // The small piece, which nothing changing reaches, only when a new spark moved it.
+      if (f % 10 != 0) {
+        EXPECT_FALSE(r.left < 72 && r.right > 60 && r.top < 100 && r.bottom > 90) << "frame " << f;
+      }
+    }
+  }
+  EXPECT_GT(inParts, 35);
+}
+
 // An item made where another was (a list loaded anew: the allocator hands out the same places)
 // is another item to the held draws, though the calls look the same.
 TEST(HeldDraws, AnItemMadeInAnOldItemsPlaceIsDrawn) {

@@ -160,6 +160,7 @@ HeldDraws::HeldDraws() {
   last_.reserve(kRoom);
   frameReach_.reserve(kRoom);
   lastReach_.reserve(kRoom);
+  paired_.reserve(kRoom);
   baseCalls_.reserve(kRoom);
 }
 
@@ -232,7 +233,11 @@ std::size_t HeldDraws::BaseFor(Surface& dest, std::size_t first) {
 
 bool HeldDraws::DrawParts(Surface& dest) {
   // The draws both frames begin and end with, the same in the same order, reach the same
-  // pixels the same way; the others (of either frame) mark the tiles they reach.
+  // pixels the same way. Between them the draws are paired by their place after the first:
+  // a pair of the same draw reaches the same pixels the same way too (the tray's caps among
+  // the rocking pieces, a held piece standing still among its sparks). The others, of either
+  // frame, mark the tiles they reach; outside those tiles every pixel is covered by the same
+  // draws in the same order as in the last frame.
   const std::size_t n = frame_.size();
   const std::size_t m = last_.size();
   if (!std::all_of(frame_.begin(), frame_.end(), Movable)) return false;
@@ -242,6 +247,10 @@ bool HeldDraws::DrawParts(Surface& dest) {
   std::size_t tail = 0;
   while (tail < n - first && tail < m - first && frame_[n - 1 - tail] == last_[m - 1 - tail])
     ++tail;
+  paired_.assign(std::max(n, m), 0);
+  for (std::size_t i = first; i < n - tail && i < m - tail; ++i)
+    paired_[i] = frame_[i] == last_[i] ? 1 : 0;
+  const auto paired = [&](std::size_t i) { return paired_[i] != 0; };
   const int tilesX = (dest.width + kTile - 1) / kTile;
   const int tilesY = (dest.height + kTile - 1) / kTile;
   const std::size_t tileCount = static_cast<std::size_t>(tilesX) * tilesY;
@@ -249,6 +258,7 @@ bool HeldDraws::DrawParts(Surface& dest) {
   // of this size allocates.
   runs_.reserve(tileCount);
   parts_.reserve(tileCount);
+  drawn_.reserve(tileCount);
   dest.parts.reserve(tileCount);
   part_.pixels.reserve(dest.pixels.size());
   tiles_.assign(tileCount, 0);
@@ -258,8 +268,10 @@ bool HeldDraws::DrawParts(Surface& dest) {
       std::fill_n(tiles_.begin() + static_cast<std::ptrdiff_t>(ty) * tilesX + r.left / kTile,
                   (r.right - 1) / kTile - r.left / kTile + 1, 1);
   };
-  for (std::size_t i = first; i < n - tail; ++i) mark(frameReach_[i]);
-  for (std::size_t i = first; i < m - tail; ++i) mark(lastReach_[i]);
+  for (std::size_t i = first; i < n - tail; ++i)
+    if (!paired(i)) mark(frameReach_[i]);
+  for (std::size_t i = first; i < m - tail; ++i)
+    if (!paired(i)) mark(lastReach_[i]);
   const std::size_t marked = static_cast<std::size_t>(std::count(tiles_.begin(), tiles_.end(), 1));
   if (marked * 100 > tiles_.size() * kMostTilesPercent) return false;
 
@@ -271,6 +283,7 @@ bool HeldDraws::DrawParts(Surface& dest) {
   // told where that is: whoever shows it need not look for the changes.
   const std::size_t from = BaseFor(dest, first);
   parts_.clear();
+  drawn_.clear();
   for (const Rect& run : runs_) {
     // Only where the differing draws reach can a pixel of the run change: the run is cut to the
     // box around those that meet it (its tiles stick out past them).
@@ -282,9 +295,12 @@ bool HeldDraws::DrawParts(Surface& dest) {
                std::max(p.right, std::min(r.right, run.right)),
                std::max(p.bottom, std::min(r.bottom, run.bottom))};
     };
-    for (std::size_t i = first; i < n - tail; ++i) take(frameReach_[i]);
-    for (std::size_t i = first; i < m - tail; ++i) take(lastReach_[i]);
+    for (std::size_t i = first; i < n - tail; ++i)
+      if (!paired(i)) take(frameReach_[i]);
+    for (std::size_t i = first; i < m - tail; ++i)
+      if (!paired(i)) take(lastReach_[i]);
     if (Empty(p)) continue;
+    drawn_.push_back(p);
     part_.width = p.right - p.left;
     part_.height = p.bottom - p.top;
     part_.pixels.resize(static_cast<std::size_t>(part_.width) * part_.height);

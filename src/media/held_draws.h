@@ -47,6 +47,8 @@ class HeldDraws {
   Done LastDone() const { return lastDone_; }
   // How many times the base was made (for the tests).
   std::uint64_t BaseMade() const { return baseMade_; }
+  // The rectangles the last frame done in parts was drawn in (for the benchmarks and tests).
+  const std::vector<Rect>& LastDrawn() const { return drawn_; }
   // Stops holding and does the frame's draws on the surface, or none when they repeat the last
   // frame's on a surface that still holds that frame's picture. True when they were done. The
   // display calls it when the frame presents; after that, or on a surface that is not holding
@@ -70,11 +72,15 @@ class HeldDraws {
   // were alive: the last frame's may be gone).
   std::vector<Rect> frameReach_;
   std::vector<Rect> lastReach_;
+  // Per place between the draws both frames begin and end with: 1 where the frame's draw is the
+  // last frame's draw at that place.
+  std::vector<std::uint8_t> paired_;
   // The tiles the frame's differing draws reach, the runs of them (TileRuns) that are drawn,
   // the surface each run is drawn on, and the rectangles of what changed in them.
   std::vector<std::uint8_t> tiles_;
   std::vector<Rect> runs_;
   Surface part_;
+  std::vector<Rect> drawn_;
   std::vector<Rect> parts_;
   // The base: the pixels of the draws a game's frames begin with (its background, the board,
   // the placed pieces, the panels), done once while they stay the same; a part takes them from
