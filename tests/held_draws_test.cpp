@@ -204,6 +204,57 @@ TEST(HeldDraws, FramesEndAsTheSameDrawsDoneAtOnceAndRepeatsAreLeftUndone) {
   EXPECT_GT(inParts, 100);
 }
 
+// A game's calls: a copy, a piece turned about its middle, a spark added over a rectangle.
+DrawCall Copy(const ImageItem& item, int x, int y) {
+  DrawCall c;
+  c.item = &item;
+  c.x = x;
+  c.y = y;
+  return c;
+}
+
+DrawCall Rocking(const ImageItem& item, int x, int y, int angle) {
+  DrawCall c = Copy(item, x, y);
+  c.kind = DrawCall::kRotated;
+  c.width = 20;
+  c.height = 16;
+  c.centerX = 0.5;
+  c.centerY = 0.5;
+  c.angle = angle;
+  return c;
+}
+
+DrawCall Spark(const ImageItem& item, const Rect& r) {
+  DrawCall c;
+  c.kind = DrawCall::kAdd;
+  c.item = &item;
+  c.rect = r;
+  c.alpha = 120;
+  return c;
+}
+
+// A game's frames on two 160 x 120 surfaces: held to the frame's end on one, done at once on
+// the other.
+struct GameFrames {
+  GameFrames() {
+    held.Reset(160, 120);
+    atOnce.Reset(160, 120);
+  }
+  // Draws `frame` both ways; true when the held draws were done and both surfaces hold the
+  // same pixels after it.
+  bool Draw(std::vector<DrawCall> frame) {
+    for (DrawCall& c : frame) c.itemStamp = c.item->stamp.Value();
+    draws.Begin(held);
+    for (const DrawCall& c : frame) Ask(c, held);
+    const bool done = draws.Finish(held);
+    for (const DrawCall& c : frame) Ask(c, atOnce);
+    return done && held.pixels == atOnce.pixels;
+  }
+  Surface held;
+  Surface atOnce;
+  HeldDraws draws;
+};
+
 // A game's frames: a background, pieces that stay, a turned piece rocking and a spark that moves
 // over them, and a piece on top. The draws they begin with are done once into the base and
 // taken from there while they stay the same, made again when one of their items changes; the
@@ -216,46 +267,22 @@ TEST(HeldDraws, AGamesFirstDrawsAreDoneOnceAndItsPartsAreWhatChanged) {
   ImageItem keyed;
   Fill(opaque, 4, false);
   Fill(keyed, 5, true);
-  const auto call = [](DrawCall::Kind kind, const ImageItem& item, int x, int y) {
-    DrawCall c;
-    c.kind = kind;
-    c.item = &item;
-    c.x = x;
-    c.y = y;
-    return c;
-  };
-  Surface held;
-  Surface atOnce;
+  GameFrames game;
+  Surface& held = game.held;
+  HeldDraws& draws = game.draws;
   Surface before;
-  held.Reset(160, 120);
-  atOnce.Reset(160, 120);
-  HeldDraws draws;
   int inParts = 0;
   for (int f = 0; f < 60; ++f) {
     // Frame 30: a piece that stays is drawn with other pixels (its list prepared again).
     if (f == 30) Fill(opaque, 6, false);
-    DrawCall turned = call(DrawCall::kRotated, keyed, 60, 50);
-    turned.width = 20;
-    turned.height = 16;
-    turned.centerX = 0.5;
-    turned.centerY = 0.5;
-    turned.angle = f % 11 - 5;
-    DrawCall spark = call(DrawCall::kAdd, keyed, 0, 0);
-    spark.rect = Rect{100 + f % 7, 20, 118 + f % 7, 36};
-    spark.alpha = 120;
-    std::vector<DrawCall> frame = {call(DrawCall::kCopy, background, 0, 0),
-                                   call(DrawCall::kCopy, opaque, 10, 10),
-                                   call(DrawCall::kCopy, keyed, 55, 48),
-                                   turned,
-                                   spark,
-                                   call(DrawCall::kCopy, opaque, 140, 100)};
-    for (DrawCall& c : frame) c.itemStamp = c.item->stamp.Value();
+    std::vector<DrawCall> frame = {Copy(background, 0, 0),
+                                   Copy(opaque, 10, 10),
+                                   Copy(keyed, 55, 48),
+                                   Rocking(keyed, 60, 50, f % 11 - 5),
+                                   Spark(keyed, Rect{100 + f % 7, 20, 118 + f % 7, 36}),
+                                   Copy(opaque, 140, 100)};
     before = held;
-    draws.Begin(held);
-    for (const DrawCall& c : frame) Ask(c, held);
-    ASSERT_TRUE(draws.Finish(held));
-    for (const DrawCall& c : frame) Ask(c, atOnce);
-    ASSERT_EQ(held.pixels, atOnce.pixels) << "frame " << f;
+    ASSERT_TRUE(game.Draw(frame)) << "frame " << f;
     if (draws.LastDone() != HeldDraws::Done::kParts) continue;
     ++inParts;
     // Every pixel that changed lies in a part; each part's edges hold a changed pixel.
@@ -300,51 +327,23 @@ TEST(HeldDraws, ADrawThatStaysAmongChangingOnesIsRedrawnOnlyWhereTheyReach) {
   FillBackground(cover, 40503u);
   ImageItem keyed;
   Fill(keyed, 5, true);
-  const auto copy = [](const ImageItem& item, int x, int y) {
-    DrawCall c;
-    c.item = &item;
-    c.x = x;
-    c.y = y;
-    return c;
-  };
-  const auto add = [&keyed](const Rect& r) {
-    DrawCall c;
-    c.kind = DrawCall::kAdd;
-    c.item = &keyed;
-    c.rect = r;
-    c.alpha = 120;
-    return c;
-  };
-  Surface held;
-  Surface atOnce;
-  held.Reset(160, 120);
-  atOnce.Reset(160, 120);
-  HeldDraws draws;
+  GameFrames game;
   int inParts = 0;
   for (int f = 0; f < 40; ++f) {
-    DrawCall turned = copy(keyed, 40, 60);
-    turned.kind = DrawCall::kRotated;
-    turned.width = 20;
-    turned.height = 16;
-    turned.centerX = 0.5;
-    turned.centerY = 0.5;
-    turned.angle = f % 11 - 5;
     // The cover takes the right 60 columns; sparks move over it, one more every tenth frame;
     // a small piece stays below the turned one, and a last spark moves on the left.
-    std::vector<DrawCall> frame = {copy(background, 0, 0), turned, copy(cover, 100, 0)};
-    for (int s = 0; s <= f / 10; ++s)
-      frame.push_back(add({104 + (f + s) % 7, 10 + 24 * s, 116 + (f + s) % 7, 22 + 24 * s}));
-    frame.push_back(copy(keyed, 60, 90));
-    frame.push_back(add({10 + f % 5, 88, 30 + f % 5, 100}));
-    for (DrawCall& call : frame) call.itemStamp = call.item->stamp.Value();
-    draws.Begin(held);
-    for (const DrawCall& call : frame) Ask(call, held);
-    ASSERT_TRUE(draws.Finish(held));
-    for (const DrawCall& call : frame) Ask(call, atOnce);
-    ASSERT_EQ(held.pixels, atOnce.pixels) << "frame " << f;
-    if (draws.LastDone() != HeldDraws::Done::kParts) continue;
+    std::vector<DrawCall> frame = {Copy(background, 0, 0), Rocking(keyed, 40, 60, f % 11 - 5),
+                                   Copy(cover, 100, 0)};
+    for (int s = 0; s <= f / 10; ++s) {
+      frame.push_back(
+          Spark(keyed, {104 + (f + s) % 7, 10 + 24 * s, 116 + (f + s) % 7, 22 + 24 * s}));
+    }
+    frame.push_back(Copy(keyed, 60, 90));
+    frame.push_back(Spark(keyed, {10 + f % 5, 88, 30 + f % 5, 100}));
+    ASSERT_TRUE(game.Draw(frame)) << "frame " << f;
+    if (game.draws.LastDone() != HeldDraws::Done::kParts) continue;
     ++inParts;
-    for (const Rect& r : draws.LastDrawn()) {
+    for (const Rect& r : game.draws.LastDrawn()) {
       // Over the cover only the sparks: they end at column 122 and row 22 + 24 * (f / 10).
       EXPECT_LE(r.right, 122) << "frame " << f;
       if (r.left >= 100) {
