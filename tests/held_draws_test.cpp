@@ -240,15 +240,14 @@ struct GameFrames {
     held.Reset(160, 120);
     atOnce.Reset(160, 120);
   }
-  // Draws `frame` both ways; true when the held draws were done and both surfaces hold the
-  // same pixels after it.
+  // Draws `frame` both ways; true when the held draws were done.
   bool Draw(std::vector<DrawCall> frame) {
     for (DrawCall& c : frame) c.itemStamp = c.item->stamp.Value();
     draws.Begin(held);
     for (const DrawCall& c : frame) Ask(c, held);
     const bool done = draws.Finish(held);
     for (const DrawCall& c : frame) Ask(c, atOnce);
-    return done && held.pixels == atOnce.pixels;
+    return done;
   }
   Surface held;
   Surface atOnce;
@@ -282,7 +281,8 @@ TEST(HeldDraws, AGamesFirstDrawsAreDoneOnceAndItsPartsAreWhatChanged) {
                                    Spark(keyed, Rect{100 + f % 7, 20, 118 + f % 7, 36}),
                                    Copy(opaque, 140, 100)};
     before = held;
-    ASSERT_TRUE(game.Draw(frame)) << "frame " << f;
+    ASSERT_TRUE(game.Draw(frame));
+    ASSERT_EQ(held.pixels, game.atOnce.pixels) << "frame " << f;
     if (draws.LastDone() != HeldDraws::Done::kParts) continue;
     ++inParts;
     // Every pixel that changed lies in a part; each part's edges hold a changed pixel.
@@ -340,7 +340,8 @@ TEST(HeldDraws, ADrawThatStaysAmongChangingOnesIsRedrawnOnlyWhereTheyReach) {
     }
     frame.push_back(Copy(keyed, 60, 90));
     frame.push_back(Spark(keyed, {10 + f % 5, 88, 30 + f % 5, 100}));
-    ASSERT_TRUE(game.Draw(frame)) << "frame " << f;
+    ASSERT_TRUE(game.Draw(frame));
+    ASSERT_EQ(game.held.pixels, game.atOnce.pixels) << "frame " << f;
     if (game.draws.LastDone() != HeldDraws::Done::kParts) continue;
     ++inParts;
     for (const Rect& r : game.draws.LastDrawn()) {

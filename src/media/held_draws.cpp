@@ -160,7 +160,7 @@ HeldDraws::HeldDraws() {
   last_.reserve(kRoom);
   frameReach_.reserve(kRoom);
   lastReach_.reserve(kRoom);
-  paired_.reserve(kRoom);
+  changing_.reserve(2 * kRoom);
   baseCalls_.reserve(kRoom);
 }
 
@@ -247,10 +247,15 @@ bool HeldDraws::DrawParts(Surface& dest) {
   std::size_t tail = 0;
   while (tail < n - first && tail < m - first && frame_[n - 1 - tail] == last_[m - 1 - tail])
     ++tail;
-  paired_.assign(std::max(n, m), 0);
-  for (std::size_t i = first; i < n - tail && i < m - tail; ++i)
-    paired_[i] = frame_[i] == last_[i] ? 1 : 0;
-  const auto paired = [&](std::size_t i) { return paired_[i] != 0; };
+  // Where the draws between reach that are not the same draw in both frames at their place.
+  changing_.clear();
+  for (std::size_t i = first; i < std::max(n, m) - tail; ++i) {
+    const bool inFrame = i < n - tail;
+    const bool inLast = i < m - tail;
+    if (inFrame && inLast && frame_[i] == last_[i]) continue;
+    if (inFrame) changing_.push_back(frameReach_[i]);
+    if (inLast) changing_.push_back(lastReach_[i]);
+  }
   const int tilesX = (dest.width + kTile - 1) / kTile;
   const int tilesY = (dest.height + kTile - 1) / kTile;
   const std::size_t tileCount = static_cast<std::size_t>(tilesX) * tilesY;
@@ -268,10 +273,7 @@ bool HeldDraws::DrawParts(Surface& dest) {
       std::fill_n(tiles_.begin() + static_cast<std::ptrdiff_t>(ty) * tilesX + r.left / kTile,
                   (r.right - 1) / kTile - r.left / kTile + 1, 1);
   };
-  for (std::size_t i = first; i < n - tail; ++i)
-    if (!paired(i)) mark(frameReach_[i]);
-  for (std::size_t i = first; i < m - tail; ++i)
-    if (!paired(i)) mark(lastReach_[i]);
+  for (const Rect& r : changing_) mark(r);
   const std::size_t marked = static_cast<std::size_t>(std::count(tiles_.begin(), tiles_.end(), 1));
   if (marked * 100 > tiles_.size() * kMostTilesPercent) return false;
 
@@ -295,10 +297,7 @@ bool HeldDraws::DrawParts(Surface& dest) {
                std::max(p.right, std::min(r.right, run.right)),
                std::max(p.bottom, std::min(r.bottom, run.bottom))};
     };
-    for (std::size_t i = first; i < n - tail; ++i)
-      if (!paired(i)) take(frameReach_[i]);
-    for (std::size_t i = first; i < m - tail; ++i)
-      if (!paired(i)) take(lastReach_[i]);
+    for (const Rect& r : changing_) take(r);
     if (Empty(p)) continue;
     drawn_.push_back(p);
     part_.width = p.right - p.left;

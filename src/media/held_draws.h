@@ -72,9 +72,9 @@ class HeldDraws {
   // were alive: the last frame's may be gone).
   std::vector<Rect> frameReach_;
   std::vector<Rect> lastReach_;
-  // Per place between the draws both frames begin and end with: 1 where the frame's draw is the
-  // last frame's draw at that place.
-  std::vector<std::uint8_t> paired_;
+  // Where the draws between those both frames begin and end with reach, of either frame, when
+  // they are not the same draw at the same place in both.
+  std::vector<Rect> changing_;
   // The tiles the frame's differing draws reach, the runs of them (TileRuns) that are drawn,
   // the surface each run is drawn on, and the rectangles of what changed in them.
   std::vector<std::uint8_t> tiles_;
