@@ -228,6 +228,49 @@ TEST(DrawingCopy, FollowsTheSurfacesActualSize) {
   EXPECT_EQ(CountChanged(wide, 0), 50 * 40);
 }
 
+// The window's shared memory lent to the back surface: drawn on in place, taken by one surface
+// at a time, never by a copy, free again once the pixels have moved out.
+TEST(DrawingCopy, ASurfaceDrawsInLentMemoryThatOneSurfaceHoldsAtATime) {
+  std::vector<std::uint32_t> memory(40 * 10, 0xABCDEFu);
+  PixelLoan loan{memory.data(), memory.size(), false};
+  Surface lent;
+  lent.width = 40;
+  lent.height = 10;
+  lent.pixels = PixelVector(PixelAllocator<std::uint32_t>(&loan));
+  lent.pixels.assign(memory.size(), 0u);
+  ASSERT_EQ(lent.pixels.data(), memory.data());
+  EXPECT_TRUE(loan.taken);
+  const ImageItem tile = Numbered(50, 50);
+  tile.DrawImage(lent, 35, 5, 0);
+  EXPECT_EQ(memory[9 * 40 + 39], Src(tile, 4, 4));
+
+  // Taken: a second surface and a copy of the first get the heap, and so does a surface
+  // larger than the memory.
+  PixelVector other{PixelAllocator<std::uint32_t>(&loan)};
+  other.assign(memory.size(), 1u);
+  EXPECT_NE(other.data(), memory.data());
+  const Surface copy = lent;
+  EXPECT_NE(copy.pixels.data(), memory.data());
+  EXPECT_EQ(copy.pixels, lent.pixels);
+
+  // Moved out (a swap with heap pixels, as the display does): free, and taken again by the next.
+  PixelVector out(lent.pixels.begin(), lent.pixels.end());
+  lent.pixels.swap(out);
+  EXPECT_TRUE(loan.taken);  // `out` holds it until it goes
+  out = PixelVector();
+  EXPECT_FALSE(loan.taken);
+  EXPECT_EQ(lent.pixels, copy.pixels);
+  PixelVector larger{PixelAllocator<std::uint32_t>(&loan)};
+  larger.assign(memory.size() + 1, 0u);
+  EXPECT_NE(larger.data(), memory.data());
+  other = PixelVector(PixelAllocator<std::uint32_t>(&loan));
+  other.assign(memory.size(), 2u);
+  EXPECT_EQ(other.data(), memory.data());
+  other.clear();
+  other.shrink_to_fit();
+  EXPECT_FALSE(loan.taken);
+}
+
 TEST(DrawingCopy, ColourKeySkippedOnlyWhenTransparent) {
   ImageItem item = Numbered(4, 1);
   item.pixels[1] = kKey;

@@ -69,7 +69,7 @@ struct StraightMachine {
 // Keeps the picture each present shows.
 class KeepingDisplay : public headless::HeadlessDisplay {
  public:
-  std::vector<std::uint32_t> shown;
+  media::PixelVector shown;
 
  protected:
   void Present() override {
@@ -124,7 +124,7 @@ TEST(RunningGame, AStillMenuKeepsItsPicture) {
   media::ShownPicture shown;
   shown.Take(back);
   const std::uint64_t still = back.picture;
-  const std::vector<std::uint32_t> menu = back.pixels;
+  const media::PixelVector menu = back.pixels;
   ASSERT_NE(still, 0u);
   for (int i = 0; i < 60; ++i) {
     m.game.RunFrame();
@@ -182,7 +182,7 @@ TEST(RunningGame, AFailingFrameLeavesWhatItDrewBeforeFailing) {
     straight.form.Timer1Timer();
   }
   ASSERT_EQ(m.game.State().screen, kScreenMenu);
-  const std::vector<std::uint32_t> menu = m.display.BackSurface().pixels;
+  const media::PixelVector menu = m.display.BackSurface().pixels;
   for (headless::ScriptedInput* input : {&m.input, &straight.input}) {
     input->MoveTo(place::kPicture1Area.left + 50, place::kPicture1Area.top + 50);
     input->Press();

@@ -180,7 +180,7 @@ TEST_P(SdlPresentTest, StartGivesABlackSurfaceOfTheClientSizeAndPreparesTheLists
 TEST_P(SdlPresentTest, PresentShowsTheSurfaceUnscaledAndLeavesItAsItWas) {
   StartDisplay();
   Paint(3);
-  const std::vector<std::uint32_t> before = display.BackSurface().pixels;
+  const media::PixelVector before = display.BackSurface().pixels;
   display.PresentFrame();
   EXPECT_EQ(display.BackSurface().pixels, before);
   for (auto [x, y] : {std::pair{0, 0}, {20, 20}, {799, 0}, {0, 599}, {799, 599}, {401, 333}}) {
@@ -813,9 +813,10 @@ std::string WindowDiffers(::Display* x, Window w, const media::Surface& s) {
       _exit(1);
     }
   }
-  std::fprintf(stderr, "%d frames changed, each shown exactly, shared memory %s\n", changedFrames,
-               display.OnSharedImage() ? "on" : "off");
-  _exit(display.OnSharedImage() ? 0 : 6);
+  std::fprintf(stderr, "%d frames changed, each shown exactly, shared memory %s, %s\n",
+               changedFrames, display.OnSharedImage() ? "on" : "off",
+               display.BackInSharedImage() ? "the surface in it" : "the surface copied");
+  _exit(display.BackInSharedImage() ? 0 : 6);
 }
 
 TEST(SdlX11Present, TheWindowShowsEveryFrameAsTheSurfaceHoldsIt) {
@@ -823,7 +824,7 @@ TEST(SdlX11Present, TheWindowShowsEveryFrameAsTheSurfaceHoldsIt) {
   if (xvfb.Display().empty()) GTEST_SKIP() << "no Xvfb";
   setenv("DISPLAY", xvfb.Display().c_str(), 1);
   EXPECT_EXIT(ShowFramesOnX11(), ::testing::ExitedWithCode(0),
-              "129 frames changed, each shown exactly, shared memory on");
+              "129 frames changed, each shown exactly, shared memory on, the surface in it");
 }
 
 #endif

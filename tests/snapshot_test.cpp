@@ -155,7 +155,7 @@ TEST(Snapshot, ARefusedSnapshotSaysWhyAndChangesNothing) {
   Machine b;
   b.Frames(50);
   const Bytes before = TakeSnapshot(b.game);
-  const std::vector<std::uint32_t> picture = b.display.BackSurface().pixels;
+  const media::PixelVector picture = b.display.BackSurface().pixels;
   Bytes flipped = good;
   flipped[kPiecesAt + 100] ^= 0x10;
   Bytes longer = good;

@@ -31,7 +31,10 @@ class Display {
   // done first, so what is shown is the frame's whole picture (held_draws.h).
   void PresentFrame() {
     Surface& back = BackSurface();
-    if (back.held != nullptr) back.held->Finish(back);
+    if (back.held != nullptr) {
+      BeforeDraws();
+      back.held->Finish(back);
+    }
     Present();
   }
   // True once the display has started and until it is taken down.
@@ -40,6 +43,9 @@ class Display {
   void Attach(ImageList* list) { lists_.push_back(list); }
 
  protected:
+  // Makes the back surface safe to draw on before a frame's held draws are done: a display
+  // that lends it memory its server reads the picture from waits until the last one is taken.
+  virtual void BeforeDraws() {}
   // PresentFrame's own work, on each platform.
   virtual void Present() = 0;
   void PrepareLists(bool prepared) {

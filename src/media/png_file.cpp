@@ -73,7 +73,7 @@ bool EncodeRows(PngSink* sink, std::uint32_t w, std::uint32_t h, png_bytepp rows
 
 }  // namespace
 
-std::vector<std::uint8_t> EncodePng(int width, int height, const std::vector<std::uint32_t>& pixels,
+std::vector<std::uint8_t> EncodePng(int width, int height, std::span<const std::uint32_t> pixels,
                                     const std::string& what) {
   if (width <= 0 || height <= 0 || pixels.size() != static_cast<std::size_t>(width) * height)
     throw GameError("Cannot encode " + what + " as PNG: the picture has no pixels");
@@ -99,7 +99,7 @@ std::vector<std::uint8_t> EncodePng(int width, int height, const std::vector<std
 }
 
 void WritePngFile(const std::string& path, int width, int height,
-                  const std::vector<std::uint32_t>& pixels) {
+                  std::span<const std::uint32_t> pixels) {
   if (width <= 0 || height <= 0 || pixels.size() != static_cast<std::size_t>(width) * height)
     throw GameError("Cannot write \"" + path + "\": the picture has no pixels");
   const std::vector<std::uint8_t> png = EncodePng(width, height, pixels, "\"" + path + "\"");

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,11 +13,11 @@ namespace tamsor::media {
 // Encodes width x height 0x00RRGGBB pixels (row by row) as an 8-bit RGB PNG: fixed
 // compression and filters, no text or time chunks, so the same picture always gives the same
 // bytes. Throws GameError "Cannot encode <what> as PNG: <reason>" on failure.
-std::vector<std::uint8_t> EncodePng(int width, int height, const std::vector<std::uint32_t>& pixels,
+std::vector<std::uint8_t> EncodePng(int width, int height, std::span<const std::uint32_t> pixels,
                                     const std::string& what);
 
 // Writes 0x00RRGGBB pixels as an 8-bit RGB PNG. Throws GameError naming the file on failure.
 void WritePngFile(const std::string& path, int width, int height,
-                  const std::vector<std::uint32_t>& pixels);
+                  std::span<const std::uint32_t> pixels);
 
 }  // namespace tamsor::media

@@ -195,9 +195,9 @@ const std::vector<Rect>& ShownPicture::Take(const Surface& surface) {
     if (w != width_ || h != height_) {
       // A fresh copy, not the old one refilled: a window made small again gives a huge
       // one's memory back.
-      std::vector<std::uint32_t>(surface.pixels).swap(shown_);
+      std::vector<std::uint32_t>(surface.pixels.begin(), surface.pixels.end()).swap(shown_);
     } else {
-      shown_ = surface.pixels;
+      shown_.assign(surface.pixels.begin(), surface.pixels.end());
     }
     width_ = w;
     height_ = h;

@@ -1,7 +1,10 @@
 // surface.h: the back surface the game draws into, plain 32-bit 0x00RRGGBB pixels.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace tamsor::media {
@@ -11,6 +14,56 @@ class HeldDraws;  // held_draws.h
 
 // A number not given out before in this run, never 0 (an item's stamp, a surface's picture).
 std::uint64_t NewStamp();
+
+// Memory a platform lends a surface for its pixels: a window's shared memory, which the display
+// server takes the picture from without a copy. It holds `size` pixels; one surface at a time
+// has it, and whoever lends it takes it back (the surface's pixels moved out) before it goes.
+struct PixelLoan {
+  std::uint32_t* memory = nullptr;
+  std::size_t size = 0;
+  bool taken = false;
+};
+
+// A surface's pixels come from the heap, or from the loan it was given while that is free and
+// large enough. A copy of such pixels is the heap's; moving or swapping them moves the loan too.
+template <class T>
+class PixelAllocator {
+ public:
+  using value_type = T;
+  using propagate_on_container_move_assignment = std::true_type;
+  using propagate_on_container_swap = std::true_type;
+  using is_always_equal = std::false_type;
+
+  PixelAllocator() = default;
+  explicit PixelAllocator(PixelLoan* loan) : loan_(loan) {}
+  template <class U>
+  PixelAllocator(const PixelAllocator<U>& other) : loan_(other.Loan()) {}
+  PixelAllocator select_on_container_copy_construction() const { return PixelAllocator(); }
+
+  T* allocate(std::size_t n) {
+    if (loan_ != nullptr && !loan_->taken && n * sizeof(T) <= loan_->size * sizeof(std::uint32_t)) {
+      loan_->taken = true;
+      return reinterpret_cast<T*>(loan_->memory);
+    }
+    return std::allocator<T>().allocate(n);
+  }
+  void deallocate(T* p, std::size_t n) {
+    if (loan_ != nullptr && static_cast<void*>(p) == static_cast<void*>(loan_->memory)) {
+      loan_->taken = false;
+      return;
+    }
+    std::allocator<T>().deallocate(p, n);
+  }
+  PixelLoan* Loan() const { return loan_; }
+  template <class U>
+  bool operator==(const PixelAllocator<U>& other) const {
+    return loan_ == other.Loan();
+  }
+
+ private:
+  PixelLoan* loan_ = nullptr;
+};
+using PixelVector = std::vector<std::uint32_t, PixelAllocator<std::uint32_t>>;
 
 // A rectangle with right and bottom exclusive.
 struct Rect {
@@ -25,7 +78,12 @@ struct Rect {
 struct Surface {
   int width = 0;
   int height = 0;
-  std::vector<std::uint32_t> pixels;
+  // On the desktop the back surface's pixels may be the window's shared memory (PixelLoan):
+  // the display then waits for its server before the frame's held draws are done. A direct
+  // write between frames (a game restored) may reach the server with the last frame's parts,
+  // which only shows its pixels a frame early: they differ from the picture shown, so the
+  // next frame shows them anyway.
+  PixelVector pixels;
   // When set, every drawing operation on this surface also appends the call it was given, so
   // a real frame's draws can be replayed elsewhere (the benchmarks' other libraries).
   std::vector<DrawCall>* drawLog = nullptr;

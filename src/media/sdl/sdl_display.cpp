@@ -142,6 +142,7 @@ SdlDisplay::SdlDisplay(SDL_Window* window) : window_(window), pacer_(1000000000u
 }
 
 SdlDisplay::~SdlDisplay() {
+  MovePixelsOut();
   DropRenderer();
   if (backWrap_ != nullptr) SDL_FreeSurface(backWrap_);
 }
@@ -255,7 +256,7 @@ void SdlDisplay::ResetSurface(int width, int height) {
   // back instead of keeping a huge window's worth.
   if (backWrap_ != nullptr) SDL_FreeSurface(backWrap_);
   backWrap_ = nullptr;
-  std::vector<std::uint32_t>().swap(surface_.pixels);
+  media::PixelVector().swap(surface_.pixels);
   surface_.Reset(SurfaceSide(width), SurfaceSide(height));
   paintAll_ = true;
 }
@@ -479,9 +480,11 @@ X11SharedImage* SdlDisplay::SharedImage() {
   }
   if (sharedImage_ && sharedImage_->Width() == clientWidth_ &&
       sharedImage_->Height() == clientHeight_) {
+    MovePixelsIn();
     return sharedImage_.get();
   }
   // The old one goes first: one window's worth of shared memory at a time.
+  MovePixelsOut();
   sharedImage_.reset();
   auto made = std::make_unique<X11SharedImage>(window_, clientWidth_, clientHeight_);
   if (!made->Ready()) {
@@ -491,9 +494,38 @@ X11SharedImage* SdlDisplay::SharedImage() {
   }
   if (logShown_) std::cerr << "presenting: X shared memory of the game's own" << std::endl;
   sharedImage_ = std::move(made);
+  MovePixelsIn();
   // The new memory holds nothing yet.
   paintAll_ = true;
   return sharedImage_.get();
+}
+
+bool SdlDisplay::BackInSharedImage() const {
+  return sharedImage_ != nullptr && surface_.pixels.data() == sharedImage_->Memory();
+}
+
+void SdlDisplay::MovePixelsIn() {
+  std::uint32_t* memory = sharedImage_->Memory();
+  if (memory == nullptr || surface_.pixels.data() == memory) return;
+  sharedImage_->WaitTaken();
+  loan_ = media::PixelLoan{
+      memory, static_cast<std::size_t>(sharedImage_->Width()) * sharedImage_->Height(), false};
+  media::PixelVector moved{media::PixelAllocator<std::uint32_t>(&loan_)};
+  moved.assign(surface_.pixels.begin(), surface_.pixels.end());
+  surface_.pixels.swap(moved);
+}
+
+void SdlDisplay::MovePixelsOut() {
+  if (!BackInSharedImage()) return;
+  // The server lets go of the memory's pixels before they are read for the copy.
+  sharedImage_->WaitTaken();
+  media::PixelVector moved(surface_.pixels.begin(), surface_.pixels.end());
+  surface_.pixels.swap(moved);
+  // The loan's allocator went with the swap: the memory is free again.
+}
+
+void SdlDisplay::BeforeDraws() {
+  if (BackInSharedImage()) sharedImage_->WaitTaken();
 }
 
 bool SdlDisplay::ShowOnSharedImage(const PixelRect& part) {

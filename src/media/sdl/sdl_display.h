@@ -91,6 +91,9 @@ class SdlDisplay : public media::Display {
   bool FullScreen() const { return fullScreen_; }
   // True while the window's picture goes through X shared memory of the game's own.
   bool OnSharedImage() const { return sharedImage_ != nullptr; }
+  // True while the back surface's pixels are that shared memory itself: the server takes the
+  // changed parts from it without a copy.
+  bool BackInSharedImage() const;
   // Where the picture is in the window: unscaled at the origin in a window, FitPicture in
   // full screen.
   Viewport PictureViewport() const;
@@ -116,6 +119,9 @@ class SdlDisplay : public media::Display {
   // did. Never fails; does nothing but keep the frame rate while the display is not running
   // or cannot be restored.
   void Present() override;
+  // With the back surface in the shared memory, the server may still be taking the last
+  // frame's parts from it: the frame's draws wait for that.
+  void BeforeDraws() override;
 
  private:
   bool UseRenderer() const;
@@ -136,6 +142,10 @@ class SdlDisplay : public media::Display {
   // window's size; else null (then SDL's window surface).
   X11SharedImage* SharedImage();
   bool ShowOnSharedImage(const PixelRect& part);
+  // The back surface's pixels moved into the shared image's memory, or back to the heap before
+  // the image goes.
+  void MovePixelsIn();
+  void MovePixelsOut();
   // The parts of the back surface to show now: all of it when paintAll_ asks, else what
   // changed since the last showing (possibly nothing).
   const std::vector<media::Rect>& TakeChanges();
@@ -151,6 +161,8 @@ class SdlDisplay : public media::Display {
   int textureHeight_ = 0;
   int clientWidth_ = 0;
   int clientHeight_ = 0;
+  // The shared image's memory as lent to the back surface: made before it, gone after it.
+  media::PixelLoan loan_;
   media::Surface surface_;
   FramePacer pacer_;
   std::string reason_;

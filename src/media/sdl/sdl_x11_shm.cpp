@@ -143,7 +143,12 @@ X11SharedImage::~X11SharedImage() {
   if (state_) WaitTaken();
 }
 
+std::uint32_t* X11SharedImage::Memory() const {
+  return state_ ? reinterpret_cast<std::uint32_t*>(state_->image->data) : nullptr;
+}
+
 void X11SharedImage::WaitTaken() {
+  if (!state_) return;
   State& s = *state_;
   while (s.waiting) {
     // XPending reads what has come without waiting; other events of this connection (none
@@ -169,15 +174,18 @@ void X11SharedImage::Put(const PixelRect* rects, std::size_t count, const std::u
   const int stride = s.image->bytes_per_line / 4;
   auto* pixels = reinterpret_cast<std::uint32_t*>(s.image->data);
   std::size_t last = count;
+  // A back surface kept in the memory itself has its pixels there already.
+  const bool inPlace = picture == pixels && pitch == stride;
   for (std::size_t i = 0; i < count; ++i) {
     const PixelRect r = Intersect(rects[i], image);
     if (r.Empty()) continue;
+    last = i;
+    if (inPlace) continue;
     for (int y = r.top; y < r.bottom; ++y) {
       std::memcpy(pixels + static_cast<std::size_t>(y) * stride + r.left,
                   picture + static_cast<std::size_t>(y) * pitch + r.left,
                   static_cast<std::size_t>(r.Width()) * sizeof(std::uint32_t));
     }
-    last = i;
   }
   if (last == count) return;
   for (std::size_t i = 0; i <= last; ++i) {
@@ -198,6 +206,7 @@ struct X11SharedImage::State {};
 X11SharedImage::X11SharedImage(SDL_Window*, int, int) {}
 X11SharedImage::~X11SharedImage() = default;
 void X11SharedImage::WaitTaken() {}
+std::uint32_t* X11SharedImage::Memory() const { return nullptr; }
 void X11SharedImage::Put(const PixelRect*, std::size_t, const std::uint32_t*, int) {}
 
 #endif

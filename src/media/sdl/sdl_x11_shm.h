@@ -5,7 +5,8 @@
 // (an XSync: the game sleeps until the server has answered, then sleeps again until the next
 // frame). Here the server says on the game's own connection when it has taken the parts, and
 // the game looks for that only when it writes the memory again, a frame later: by then the
-// answer is long there, and nothing waits.
+// answer is long there, and nothing waits. The game's back surface is kept in this memory
+// itself (sdl_display.h), so the parts go to the server without a copy.
 #pragma once
 
 #include <cstddef>
@@ -36,12 +37,16 @@ class X11SharedImage {
   int Height() const { return height_; }
   // Copies the rectangles (window coordinates, inside the image) of `picture` (0x00RRGGBB,
   // rows `pitch` pixels apart, as large as the image) into the shared memory and puts them
-  // into the window. Waits first, if it must, until the server has taken the last ones.
+  // into the window. Waits first, if it must, until the server has taken the last ones. A
+  // picture that is the memory itself (Memory(), pitch Width()) is put as it is, uncopied.
   void Put(const PixelRect* rects, std::size_t count, const std::uint32_t* picture, int pitch);
-
- private:
+  // The shared memory: Width() x Height() pixels, rows one after another (null if not Ready()).
+  // Whoever writes it directly calls WaitTaken first.
+  std::uint32_t* Memory() const;
+  // Returns once the server has taken the parts last put (at most a quarter of a second).
   void WaitTaken();
 
+ private:
   struct State;
   std::unique_ptr<State> state_;
   int width_ = 0;

@@ -2,6 +2,7 @@
 // which has no libpng): the lists of the player's own pictures. The same pixels as the
 // desktop's libpng writes; other bytes (stb's own compression).
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@
 
 namespace tamsor::media {
 
-std::vector<std::uint8_t> EncodePng(int width, int height, const std::vector<std::uint32_t>& pixels,
+std::vector<std::uint8_t> EncodePng(int width, int height, std::span<const std::uint32_t> pixels,
                                     const std::string& what) {
   if (width <= 0 || height <= 0 || pixels.size() != static_cast<std::size_t>(width) * height)
     throw GameError("Cannot encode " + what + " as PNG: bad picture size");
