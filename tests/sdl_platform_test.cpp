@@ -792,6 +792,8 @@ std::string WindowDiffers(::Display* x, Window w, const media::Surface& s) {
     // The window uncovered: all of it again.
     if (frame == 120) display.Repaint();
     media::Surface& s = display.BackSurface();
+    // Written directly, between frames: the server may still be taking the last parts.
+    display.BeforeWrites();
     const int rects = frame % 7 == 0 ? 0 : 1 + below(3);
     for (int r = 0; r < rects; ++r) {
       const int left = below(s.width);

@@ -32,20 +32,21 @@ class Display {
   void PresentFrame() {
     Surface& back = BackSurface();
     if (back.held != nullptr) {
-      BeforeDraws();
+      BeforeWrites();
       back.held->Finish(back);
     }
     Present();
   }
+  // Makes the back surface safe to write now: a display that keeps it in memory its server
+  // takes the picture from waits until the last one is taken. PresentFrame calls it before a
+  // frame's held draws; whoever writes the surface directly between frames calls it first.
+  virtual void BeforeWrites() {}
   // True once the display has started and until it is taken down.
   virtual bool Running() const = 0;
   // Lists attached here are prepared for drawing when the display starts or restores.
   void Attach(ImageList* list) { lists_.push_back(list); }
 
  protected:
-  // Makes the back surface safe to draw on before a frame's held draws are done: a display
-  // that lends it memory its server reads the picture from waits until the last one is taken.
-  virtual void BeforeDraws() {}
   // PresentFrame's own work, on each platform.
   virtual void Present() = 0;
   void PrepareLists(bool prepared) {

@@ -79,10 +79,7 @@ struct Surface {
   int width = 0;
   int height = 0;
   // On the desktop the back surface's pixels may be the window's shared memory (PixelLoan):
-  // the display then waits for its server before the frame's held draws are done. A direct
-  // write between frames (a game restored) may reach the server with the last frame's parts,
-  // which only shows its pixels a frame early: they differ from the picture shown, so the
-  // next frame shows them anyway.
+  // whoever writes them directly between frames asks the display first (BeforeWrites).
   PixelVector pixels;
   // When set, every drawing operation on this surface also appends the call it was given, so
   // a real frame's draws can be replayed elsewhere (the benchmarks' other libraries).

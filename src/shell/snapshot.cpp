@@ -372,6 +372,7 @@ void RestoreSnapshot(RunningGame& game, std::span<const std::uint8_t> bytes) {
   game.frames_ = frames;
   // The intro draws on what the screen showed before: black, as at the start.
   media::Surface& back = form.Back();
+  form.DXDraw1.BeforeWrites();
   std::fill(back.pixels.begin(), back.pixels.end(), 0u);
   back.WrittenDirectly();
   form.DXWaveList1.StopSound(media::kSoundMusic);

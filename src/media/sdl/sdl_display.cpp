@@ -524,7 +524,7 @@ void SdlDisplay::MovePixelsOut() {
   // The loan's allocator went with the swap: the memory is free again.
 }
 
-void SdlDisplay::BeforeDraws() {
+void SdlDisplay::BeforeWrites() {
   if (BackInSharedImage()) sharedImage_->WaitTaken();
 }
 
@@ -673,6 +673,7 @@ bool SdlDisplay::TryRestore() {
   }
   deviceLost_ = false;
   // Restored: black until the screens draw again, and the lists prepared once more.
+  BeforeWrites();
   std::fill(surface_.pixels.begin(), surface_.pixels.end(), 0u);
   paintAll_ = true;
   PrepareLists(true);

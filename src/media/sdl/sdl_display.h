@@ -94,6 +94,9 @@ class SdlDisplay : public media::Display {
   // True while the back surface's pixels are that shared memory itself: the server takes the
   // changed parts from it without a copy.
   bool BackInSharedImage() const;
+  // With the back surface in the shared memory, the server may still be taking the last
+  // frame's parts from it: writing waits for that.
+  void BeforeWrites() override;
   // Where the picture is in the window: unscaled at the origin in a window, FitPicture in
   // full screen.
   Viewport PictureViewport() const;
@@ -119,9 +122,6 @@ class SdlDisplay : public media::Display {
   // did. Never fails; does nothing but keep the frame rate while the display is not running
   // or cannot be restored.
   void Present() override;
-  // With the back surface in the shared memory, the server may still be taking the last
-  // frame's parts from it: the frame's draws wait for that.
-  void BeforeDraws() override;
 
  private:
   bool UseRenderer() const;
