@@ -257,9 +257,9 @@ struct GameFrames {
 // A game's frames: a background, pieces that stay, a turned piece rocking and a spark that moves
 // over them, and a piece on top. The draws they begin with are done once into the base and
 // taken from there while they stay the same, made again when one of their items changes; the
-// surface's parts hold every changed pixel and each of their edges holds one, so a shown
-// picture can take them without comparing.
-TEST(HeldDraws, AGamesFirstDrawsAreDoneOnceAndItsPartsAreWhatChanged) {
+// surface's parts are the rectangles drawn, which do not overlap and hold every changed pixel,
+// so a shown picture can take them without comparing.
+TEST(HeldDraws, AGamesFirstDrawsAreDoneOnceAndItsPartsHoldWhatChanged) {
   ImageItem background;
   FillBackground(background, 2246822519u);
   ImageItem opaque;
@@ -285,7 +285,16 @@ TEST(HeldDraws, AGamesFirstDrawsAreDoneOnceAndItsPartsAreWhatChanged) {
     ASSERT_EQ(held.pixels, game.atOnce.pixels) << "frame " << f;
     if (draws.LastDone() != HeldDraws::Done::kParts) continue;
     ++inParts;
-    // Every pixel that changed lies in a part; each part's edges hold a changed pixel.
+    // The parts are what was drawn, apart; every pixel that changed lies in one.
+    ASSERT_EQ(held.parts, draws.LastDrawn()) << "frame " << f;
+    for (std::size_t a = 0; a < held.parts.size(); ++a) {
+      for (std::size_t b = a + 1; b < held.parts.size(); ++b) {
+        const Rect& p = held.parts[a];
+        const Rect& q = held.parts[b];
+        ASSERT_FALSE(p.left < q.right && q.left < p.right && p.top < q.bottom && q.top < p.bottom)
+            << "frame " << f << ": parts " << a << " and " << b << " overlap";
+      }
+    }
     const auto changed = [&](int x, int y) { return held.At(x, y) != before.At(x, y); };
     for (int y = 0; y < 120; ++y) {
       for (int x = 0; x < 160; ++x) {
@@ -295,19 +304,6 @@ TEST(HeldDraws, AGamesFirstDrawsAreDoneOnceAndItsPartsAreWhatChanged) {
         });
         ASSERT_TRUE(inside) << "frame " << f << ": " << x << "," << y << " changed outside";
       }
-    }
-    for (const Rect& r : held.parts) {
-      bool top = false, bottom = false, left = false, right = false;
-      for (int x = r.left; x < r.right; ++x) {
-        top = top || changed(x, r.top);
-        bottom = bottom || changed(x, r.bottom - 1);
-      }
-      for (int y = r.top; y < r.bottom; ++y) {
-        left = left || changed(r.left, y);
-        right = right || changed(r.right - 1, y);
-      }
-      ASSERT_TRUE(top && bottom && left && right)
-          << "frame " << f << ": a part wider than its change";
     }
   }
   EXPECT_GT(inParts, 50);

@@ -179,9 +179,10 @@ TEST(ToCanvasBytes, ConvertsExactlyTheRectangle) {
 
 // Intro, menu, about, whole games with pieces picked up, swung, placed and sparking, program
 // exits and fresh starts: after every frame only the rectangles taken are copied to a picture
-// kept apart, which must then be the back surface; the rectangles must not overlap, and each
-// must be the smallest around its changes: each of its edges holds a changed pixel. The one
-// exception is the first picture not drawn in parts after some that were: it is given whole.
+// kept apart, which must then be the back surface; the rectangles must not overlap. Those found
+// by comparing must be the smallest around their changes: each of their edges holds a changed
+// pixel (a frame drawn in parts gives the parts as drawn). The one exception is the first
+// picture not drawn in parts after some that were: it is given whole.
 TEST(ShownPicture, PartsShownOverLongPlayMakeEveryFrame) {
   ShownPicture shown;
   Surface picture;
@@ -221,10 +222,10 @@ TEST(ShownPicture, PartsShownOverLongPlayMakeEveryFrame) {
     std::uint64_t a = 0;
     for (std::size_t i = 0; i < taken.size() && !wholeDue; ++i) {
       const Rect& r = taken[i];
-      if (Empty(r) || !differs(r.left, r.top, r.right, r.top + 1) ||
-          !differs(r.left, r.bottom - 1, r.right, r.bottom) ||
-          !differs(r.left, r.top, r.left + 1, r.bottom) ||
-          !differs(r.right - 1, r.top, r.right, r.bottom)) {
+      if (Empty(r) || (!inParts && (!differs(r.left, r.top, r.right, r.top + 1) ||
+                                    !differs(r.left, r.bottom - 1, r.right, r.bottom) ||
+                                    !differs(r.left, r.top, r.left + 1, r.bottom) ||
+                                    !differs(r.right - 1, r.top, r.right, r.bottom)))) {
         failure = at + ": " + Text(r) + " has an edge without a changed pixel";
       }
       for (std::size_t j = 0; j < i; ++j) {

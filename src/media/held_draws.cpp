@@ -101,29 +101,6 @@ DrawCall Moved(DrawCall call, int dx, int dy) {
   return call;
 }
 
-// The smallest rectangle of `dest` around the pixels where `part`, drawn for the rectangle of
-// its size at (left, top), differs from it; empty when none does.
-Rect ChangedIn(const Surface& part, const Surface& dest, int left, int top) {
-  const int w = part.width;
-  Rect r{w, -1, 0, 0};
-  for (int y = 0; y < part.height; ++y) {
-    const std::uint32_t* now = part.Row(y);
-    const std::uint32_t* was = dest.Row(top + y) + left;
-    if (SamePixels(now, was, w)) continue;
-    if (r.top < 0) r.top = y;
-    r.bottom = y + 1;
-    // The row differs somewhere: only the columns outside those found so far are looked at.
-    int l = 0;
-    while (l < r.left && now[l] == was[l]) ++l;
-    r.left = std::min(r.left, l);
-    int e = w;
-    while (e > r.right && now[e - 1] == was[e - 1]) --e;
-    r.right = std::max(r.right, e);
-  }
-  if (r.top < 0) return Rect{};
-  return Rect{left + r.left, top + r.top, left + r.right, top + r.bottom};
-}
-
 // Asks for the cache lines of `r` on `surface` ahead of their use. Inlined where it is asked
 // for: as a function of its own the compiler finds it does nothing and drops the call.
 [[gnu::always_inline]] inline void Prefetch(const Surface& surface, const Rect& r) {
@@ -190,7 +167,7 @@ bool HeldDraws::Finish(Surface& dest) {
   if (continuous && onBackground && DrawParts(dest)) {
     LogUndrawn(dest);
     dest.partsOf = before;
-    dest.parts.assign(parts_.begin(), parts_.end());
+    dest.parts.assign(drawn_.begin(), drawn_.end());
     lastDone_ = Done::kParts;
   } else {
     for (const DrawCall& call : frame_) Draw(call, dest);
@@ -262,7 +239,6 @@ bool HeldDraws::DrawParts(Surface& dest) {
   // Room for the most parts and the largest: only the first frame done in parts on a surface
   // of this size allocates.
   runs_.reserve(tileCount);
-  parts_.reserve(tileCount);
   drawn_.reserve(tileCount);
   dest.parts.reserve(tileCount);
   part_.pixels.reserve(dest.pixels.size());
@@ -281,10 +257,11 @@ bool HeldDraws::DrawParts(Surface& dest) {
 
   // Each part drawn on a surface of its own size: the pixels of the frame's first draws taken
   // from the base (a copy a row), then every later draw of the frame that reaches it, moved by
-  // its corner. Only what differs from the picture on the surface goes in, and the surface is
-  // told where that is: whoever shows it need not look for the changes.
+  // its corner. The part goes in whole, and the surface is told where the parts are: whoever
+  // shows it need not look for the changes. (Cutting each part down to the pixels that differ
+  // from the surface's cost the game more, in reading the surface cold after the sleep, than it
+  // spared the server in the pixels it takes.)
   const std::size_t from = BaseFor(dest, first);
-  parts_.clear();
   drawn_.clear();
   for (const Rect& run : runs_) {
     // Only where the differing draws reach can a pixel of the run change: the run is cut to the
@@ -303,8 +280,8 @@ bool HeldDraws::DrawParts(Surface& dest) {
     part_.width = p.right - p.left;
     part_.height = p.bottom - p.top;
     part_.pixels.resize(static_cast<std::size_t>(part_.width) * part_.height);
-    // After the frame's sleep the base and the surface under the part are mostly out of the
-    // cache: asked for all at once, their rows come together instead of one miss after another.
+    // After the frame's sleep the base and the surface's rows the part goes into are mostly out
+    // of the cache: asked for all at once, they come together instead of one miss after another.
     Prefetch(dest, p);
     if (from > 0) {
       Prefetch(base_, p);
@@ -316,13 +293,10 @@ bool HeldDraws::DrawParts(Surface& dest) {
     for (std::size_t i = from; i < n; ++i) {
       if (Meet(frameReach_[i], p)) Draw(Moved(frame_[i], p.left, p.top), part_);
     }
-    const Rect changed = ChangedIn(part_, dest, p.left, p.top);
-    if (Empty(changed)) continue;
-    for (int y = changed.top; y < changed.bottom; ++y) {
-      std::memcpy(dest.Row(y) + changed.left, part_.Row(y - p.top) + (changed.left - p.left),
-                  static_cast<std::size_t>(changed.right - changed.left) * sizeof(std::uint32_t));
+    for (int y = p.top; y < p.bottom; ++y) {
+      std::memcpy(dest.Row(y) + p.left, part_.Row(y - p.top),
+                  static_cast<std::size_t>(part_.width) * sizeof(std::uint32_t));
     }
-    parts_.push_back(changed);
   }
   return true;
 }

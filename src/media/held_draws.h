@@ -15,9 +15,8 @@
 // tray's rocking pieces, the held piece, the sparks) is done only where those draws reach: every
 // draw of the frame, in order, into each such part, the draws the frame begins with taken done
 // from a base kept while they stay the same. Outside the parts each pixel is covered by the
-// same draws, in the same order, as in the last frame. Only the pixels of a part that differ
-// from the surface's go in, and the surface says where those are, so the shown picture takes
-// them without comparing.
+// same draws, in the same order, as in the last frame. The parts go in whole, and the surface
+// says where they are, so the shown picture takes them without comparing.
 #pragma once
 
 #include <cstdint>
@@ -76,12 +75,12 @@ class HeldDraws {
   // they are not the same draw at the same place in both.
   std::vector<Rect> changing_;
   // The tiles the frame's differing draws reach, the runs of them (TileRuns) that are drawn,
-  // the surface each run is drawn on, and the rectangles of what changed in them.
+  // the surface each run is drawn on, and the rectangles drawn (each a run cut to the draws
+  // that differ in it), which are the surface's parts.
   std::vector<std::uint8_t> tiles_;
   std::vector<Rect> runs_;
   Surface part_;
   std::vector<Rect> drawn_;
-  std::vector<Rect> parts_;
   // The base: the pixels of the draws a game's frames begin with (its background, the board,
   // the placed pieces, the panels), done once while they stay the same; a part takes them from
   // here instead of drawing them again.
