@@ -142,7 +142,9 @@ SdlDisplay::SdlDisplay(SDL_Window* window) : window_(window), pacer_(1000000000u
 }
 
 SdlDisplay::~SdlDisplay() {
-  MovePixelsOut();
+  // The pixels let go of the shared memory before it goes; nothing reads them any more, so
+  // they are dropped rather than moved out.
+  media::PixelVector().swap(surface_.pixels);
   DropRenderer();
   if (backWrap_ != nullptr) SDL_FreeSurface(backWrap_);
 }
